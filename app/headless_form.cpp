@@ -1,0 +1,184 @@
+#include "app/headless_form.h"
+
+#include <stdexcept>
+#include <string>
+
+#include "app/convert.h"
+
+namespace ravelin {
+
+HeadlessForm::HeadlessForm() {
+  for (const ControlSpec& spec : MainWindowControls()) {
+    State state;
+    state.spec = &spec;
+    state.text = spec.text;
+    if (spec.name == L"组合框_道具栏") {
+      for (auto name : SlotNames()) state.items.emplace_back(name);
+    } else if (spec.name == L"组合框_附加技能") {
+      for (auto name : SkillNames()) state.items.emplace_back(name);
+    }
+    states_.push_back(std::move(state));
+  }
+}
+
+HeadlessForm::State& HeadlessForm::At(std::wstring_view control) {
+  for (State& state : states_) {
+    if (state.spec->name == control) return state;
+  }
+  throw std::out_of_range("no control " + std::string(control.begin(), control.end()));
+}
+
+const HeadlessForm::State& HeadlessForm::At(std::wstring_view control) const {
+  return const_cast<HeadlessForm*>(this)->At(control);
+}
+
+void HeadlessForm::ChangeContent(State& state, std::wstring text) {
+  state.text = std::move(text);
+  // A single-line edit notifies on every write; a multi-line one never does.
+  if (state.spec->kind == ControlKind::kEdit && !(state.spec->flags & kMultiLine)) {
+    ++state.contentChanged;
+    Raise(state.spec->name, FormEvent::kContentChanged);
+  }
+}
+
+std::wstring HeadlessForm::Text(std::wstring_view control) const { return At(control).text; }
+void HeadlessForm::SetText(std::wstring_view control, std::wstring_view text) {
+  ChangeContent(At(control), std::wstring(text));
+}
+bool HeadlessForm::Enabled(std::wstring_view control) const { return At(control).enabled; }
+void HeadlessForm::SetEnabled(std::wstring_view control, bool enabled) {
+  At(control).enabled = enabled;
+}
+bool HeadlessForm::Checked(std::wstring_view control) const { return At(control).checked; }
+void HeadlessForm::SetChecked(std::wstring_view control, bool checked) {
+  At(control).checked = checked;
+}
+int HeadlessForm::Selection(std::wstring_view control) const { return At(control).selection; }
+void HeadlessForm::SetSelection(std::wstring_view control, int index) {
+  State& state = At(control);
+  state.selection = index >= 0 && index < static_cast<int>(state.items.size()) ? index : -1;
+}
+int HeadlessForm::ItemCount(std::wstring_view control) const {
+  return static_cast<int>(At(control).items.size());
+}
+std::wstring HeadlessForm::ItemText(std::wstring_view control, int index) const {
+  const State& state = At(control);
+  if (index < 0 || index >= static_cast<int>(state.items.size())) return {};
+  return state.items[index];
+}
+int HeadlessForm::AddItem(std::wstring_view control, std::wstring_view text) {
+  State& state = At(control);
+  state.items.emplace_back(text);
+  return static_cast<int>(state.items.size()) - 1;
+}
+void HeadlessForm::DeleteItem(std::wstring_view control, int index) {
+  State& state = At(control);
+  if (index < 0 || index >= static_cast<int>(state.items.size())) return;
+  state.items.erase(state.items.begin() + index);
+  // As LB_DELETESTRING: deleting the selected item leaves no selection.
+  if (state.selection == index) {
+    state.selection = -1;
+  } else if (state.selection > index) {
+    --state.selection;
+  }
+}
+void HeadlessForm::DeleteAllItems(std::wstring_view control) {
+  State& state = At(control);
+  state.items.clear();
+  state.selection = -1;
+}
+int HeadlessForm::Position(std::wstring_view control) const { return At(control).position; }
+void HeadlessForm::SetPosition(std::wstring_view control, int position) {
+  At(control).position = position < 1 ? 1 : position > 17 ? 17 : position;
+}
+
+void HeadlessForm::Post(std::function<void()> task) {
+  std::lock_guard lock(postMutex_);
+  posted_.push_back(std::move(task));
+}
+
+void HeadlessForm::DrainPosted() {
+  for (;;) {
+    std::function<void()> task;
+    {
+      std::lock_guard lock(postMutex_);
+      if (posted_.empty()) return;
+      task = std::move(posted_.front());
+      posted_.pop_front();
+    }
+    task();
+  }
+}
+
+void HeadlessForm::Click(std::wstring_view control) {
+  State& state = At(control);
+  if (!state.enabled) return;
+  switch (state.spec->kind) {
+    case ControlKind::kCheckBox:
+      state.checked = !state.checked;
+      break;
+    case ControlKind::kRadio:
+      // Radio buttons in one group box clear each other.
+      for (State& other : states_) {
+        if (other.spec->kind == ControlKind::kRadio && other.spec->parent == state.spec->parent) {
+          other.checked = false;
+        }
+      }
+      state.checked = true;
+      break;
+    case ControlKind::kButton:
+      break;
+    default:
+      return;
+  }
+  Raise(state.spec->name, FormEvent::kClicked);
+}
+
+void HeadlessForm::Type(std::wstring_view control, std::wstring_view keys) {
+  State& state = At(control);
+  if (!state.enabled) return;
+  const bool byteInput = state.spec->flags & kByteInput;
+  const size_t limit = state.spec->flags & kMaxLength3 ? 3 : 0;
+  for (wchar_t key : keys) {
+    if (byteInput && !ByteInputAccepts(key, state.text.size(), limit)) continue;
+    std::wstring text = state.text;
+    if (key == L'\b') {
+      if (text.empty()) continue;
+      text.pop_back();
+    } else if (key >= 0x20) {
+      if (limit && text.size() >= limit) continue;
+      text.push_back(key);
+    } else {
+      continue;
+    }
+    ChangeContent(state, std::move(text));
+  }
+}
+
+void HeadlessForm::Paste(std::wstring_view control, std::wstring_view text) {
+  State& state = At(control);
+  if (!state.enabled) return;
+  ChangeContent(state, std::wstring(text));
+}
+
+void HeadlessForm::Leave(std::wstring_view control) {
+  State& state = At(control);
+  if (!(state.spec->flags & kByteInput)) return;
+  std::wstring clamped = ByteInputText(state.text);
+  if (clamped != state.text) ChangeContent(state, std::move(clamped));
+}
+
+void HeadlessForm::Pick(std::wstring_view control, int index) {
+  State& state = At(control);
+  if (!state.enabled || index < 0 || index >= static_cast<int>(state.items.size())) return;
+  state.selection = index;
+  if (state.spec->kind == ControlKind::kDropList) {
+    Raise(state.spec->name, FormEvent::kSelectionChanged);
+  }
+}
+
+int HeadlessForm::ContentChangedCount(std::wstring_view control) const {
+  return At(control).contentChanged;
+}
+
+}  // namespace ravelin

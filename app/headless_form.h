@@ -1,0 +1,72 @@
+// The control model in memory, with the same rules as the Win32 view, and
+// the user's actions (click, type, pick, leave a box) for tests.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "app/form.h"
+
+namespace ravelin {
+
+class HeadlessForm : public Form {
+ public:
+  HeadlessForm();  // every control of the table in its initial state
+
+  std::wstring Text(std::wstring_view control) const override;
+  void SetText(std::wstring_view control, std::wstring_view text) override;
+  bool Enabled(std::wstring_view control) const override;
+  void SetEnabled(std::wstring_view control, bool enabled) override;
+  bool Checked(std::wstring_view control) const override;
+  void SetChecked(std::wstring_view control, bool checked) override;
+  int Selection(std::wstring_view control) const override;
+  void SetSelection(std::wstring_view control, int index) override;
+  int ItemCount(std::wstring_view control) const override;
+  std::wstring ItemText(std::wstring_view control, int index) const override;
+  int AddItem(std::wstring_view control, std::wstring_view text) override;
+  void DeleteItem(std::wstring_view control, int index) override;
+  void DeleteAllItems(std::wstring_view control) override;
+  int Position(std::wstring_view control) const override;
+  void SetPosition(std::wstring_view control, int position) override;
+  std::wstring Title() const override { return title_; }
+  void SetTitle(std::wstring_view title) override { title_ = title; }
+  void Post(std::function<void()> task) override;
+
+  // Runs the tasks posted so far, in order, as the window's thread would.
+  void DrainPosted();
+
+  // The user's actions; a disabled control takes none of them.
+  void Click(std::wstring_view control);
+  void Type(std::wstring_view control, std::wstring_view keys);  // one key at a time; \b erases
+  void Paste(std::wstring_view control, std::wstring_view text);  // replaces the text, unfiltered
+  void Leave(std::wstring_view control);                          // focus loss
+  void Pick(std::wstring_view control, int index);                // selection changed
+
+  // How often each control's content-changed fired; for tests of the rules.
+  int ContentChangedCount(std::wstring_view control) const;
+
+ private:
+  struct State {
+    const ControlSpec* spec = nullptr;
+    std::wstring text;
+    bool enabled = true;
+    bool checked = false;
+    int selection = -1;
+    int position = 1;
+    std::vector<std::wstring> items;
+    int contentChanged = 0;
+  };
+  State& At(std::wstring_view control);
+  const State& At(std::wstring_view control) const;
+  void ChangeContent(State& state, std::wstring text);
+
+  std::vector<State> states_;
+  std::wstring title_;
+  std::mutex postMutex_;
+  std::deque<std::function<void()>> posted_;
+};
+
+}  // namespace ravelin

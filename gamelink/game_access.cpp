@@ -1,0 +1,104 @@
+#include "gamelink/game_access.h"
+
+#include <cstring>
+
+namespace ravelin {
+namespace {
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The one transfer every operation makes: open (or take the pseudo-handle),
+// move the bytes once, close in every case.
+template <typename Transfer>
+bool WithProcess(ProcessPort& port, int32_t pid, Transfer transfer) {
+  const ProcessToken process = port.Open(pid);
+  const bool ok = transfer(process);
+  port.Close(process);
+  return ok;
+}
+
+}  // namespace
+
+uint32_t ParseAddressText(std::string_view text) {
+  // The prefix test is byte-wise: "0X" gets a second prefix and so reads 0.
+  std::string_view digits = text.substr(0, 2) == "0x" ? text.substr(2) : text;
+  uint32_t value = 0;
+  for (char c : digits) {
+    const int d = HexDigit(c);
+    if (d < 0) break;
+    value = (value << 4) | static_cast<uint32_t>(d);
+  }
+  return value;
+}
+
+int32_t ReadGameInt32(ProcessPort& port, int32_t pid, uint32_t address, int32_t fallback,
+                      bool useFallback) {
+  uint8_t bytes[4] = {};
+  if (!ReadGameBytes(port, pid, address, bytes, sizeof bytes)) return useFallback ? fallback : -1;
+  const uint32_t value = bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) |
+                         (static_cast<uint32_t>(bytes[3]) << 24);
+  return static_cast<int32_t>(value);
+}
+
+bool ReadGameBytes(ProcessPort& port, int32_t pid, uint32_t address, uint8_t* out, size_t size) {
+  std::vector<uint8_t> buffer(size);
+  const bool ok = WithProcess(port, pid, [&](ProcessToken process) {
+    return port.Read(process, address, buffer.data(), size);
+  });
+  if (ok && size > 0) std::memcpy(out, buffer.data(), size);
+  return ok;
+}
+
+bool IsWritableGamePid(const ProcessPort& port, int32_t pid) {
+  return pid != kSelfPid && pid != 0 && pid != port.OwnPid();
+}
+
+bool WriteGameBytes(ProcessPort& port, int32_t pid, uint32_t address, const PatchBytes& bytes,
+                    size_t count) {
+  if (!IsWritableGamePid(port, pid)) return false;
+  const size_t size = count == 0 || count > bytes.size() ? bytes.size() : count;
+  return WithProcess(port, pid, [&](ProcessToken process) {
+    return port.Write(process, address, bytes.data(), size);
+  });
+}
+
+bool WriteGameInt32(ProcessPort& port, int32_t pid, uint32_t address, int32_t value) {
+  const uint32_t v = static_cast<uint32_t>(value);
+  return WriteGameBytes(port, pid, address,
+                        {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8),
+                         static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 24)},
+                        0);
+}
+
+bool WriteGameInt16(ProcessPort& port, int32_t pid, uint32_t address, int32_t value) {
+  const uint32_t v = static_cast<uint32_t>(value);
+  return WriteGameBytes(port, pid, address,
+                        {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)}, 0);
+}
+
+bool WriteGameByte(ProcessPort& port, int32_t pid, uint32_t address, int32_t value) {
+  return WriteGameBytes(port, pid, address, {static_cast<uint8_t>(value)}, 0);
+}
+
+int32_t GameAccess::ReadInt32(std::string_view addressText) const {
+  return ReadGameInt32(port_, Pid(), ParseAddressText(addressText), 0, false);
+}
+bool GameAccess::WriteInt32(std::string_view addressText, int32_t value) const {
+  return WriteGameInt32(port_, Pid(), ParseAddressText(addressText), value);
+}
+bool GameAccess::WriteInt16(std::string_view addressText, int32_t value) const {
+  return WriteGameInt16(port_, Pid(), ParseAddressText(addressText), value);
+}
+bool GameAccess::WriteByte(std::string_view addressText, int32_t value) const {
+  return WriteGameByte(port_, Pid(), ParseAddressText(addressText), value);
+}
+bool GameAccess::WriteBytes(std::string_view addressText, const PatchBytes& bytes) const {
+  return WriteGameBytes(port_, Pid(), ParseAddressText(addressText), bytes, 0);
+}
+
+}  // namespace ravelin

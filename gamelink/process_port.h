@@ -1,0 +1,26 @@
+// The seam between game access and the operating system: open a process,
+// move bytes, close. The Win32 port uses OpenProcess/ReadProcessMemory/
+// WriteProcessMemory/CloseHandle; tests use FakeProcessPort.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace ravelin {
+
+using ProcessToken = uintptr_t;  // 0 is a failed open
+
+class ProcessPort {
+ public:
+  virtual ~ProcessPort() = default;
+  // pid -1 gives the pseudo-handle of the own process; anything else is opened.
+  virtual ProcessToken Open(int32_t pid) = 0;
+  virtual bool Read(ProcessToken process, uint32_t address, void* out, size_t size) = 0;
+  virtual bool Write(ProcessToken process, uint32_t address, const void* data, size_t size) = 0;
+  // Called for every token Open returned, the pseudo-handle and 0 included.
+  virtual void Close(ProcessToken process) = 0;
+  // The id of the process the port runs in; no write may ever reach it.
+  virtual int32_t OwnPid() const = 0;
+};
+
+}  // namespace ravelin

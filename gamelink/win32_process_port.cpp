@@ -1,0 +1,42 @@
+#include "gamelink/win32_process_port.h"
+
+#include <windows.h>
+
+namespace ravelin {
+namespace {
+
+// The access mask the game link has always asked for (PROCESS_ALL_ACCESS as
+// XP defines it, accepted by every later Windows and by Wine).
+constexpr DWORD kGameAccess = 0x1F0FFF;
+
+HANDLE ToHandle(ProcessToken process) { return reinterpret_cast<HANDLE>(process); }
+
+}  // namespace
+
+ProcessToken Win32ProcessPort::Open(int32_t pid) {
+  const HANDLE process = pid == -1 ? GetCurrentProcess()
+                                   : OpenProcess(kGameAccess, FALSE, static_cast<DWORD>(pid));
+  return reinterpret_cast<ProcessToken>(process);
+}
+
+bool Win32ProcessPort::Read(ProcessToken process, uint32_t address, void* out, size_t size) {
+  if (process == 0) return false;
+  return ReadProcessMemory(ToHandle(process), reinterpret_cast<LPCVOID>(uintptr_t{address}), out,
+                           size, nullptr) != FALSE;
+}
+
+bool Win32ProcessPort::Write(ProcessToken process, uint32_t address, const void* data,
+                             size_t size) {
+  if (process == 0) return false;
+  return WriteProcessMemory(ToHandle(process), reinterpret_cast<LPVOID>(uintptr_t{address}), data,
+                            size, nullptr) != FALSE;
+}
+
+void Win32ProcessPort::Close(ProcessToken process) {
+  // Closing the pseudo-handle is harmless; a failed open (NULL) is skipped.
+  if (process != 0) CloseHandle(ToHandle(process));
+}
+
+int32_t Win32ProcessPort::OwnPid() const { return static_cast<int32_t>(GetCurrentProcessId()); }
+
+}  // namespace ravelin

@@ -1,0 +1,24 @@
+#!/bin/bash
+# Runs every test: installs what is missing, then the host tier (plain and
+# under ASan+UBSan) and the Windows tier under Wine.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+scripts/setup.sh
+jobs=$(nproc)
+
+echo "== host tier"
+cmake -S . -B build/host -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev/null
+cmake --build build/host -j "$jobs"
+ctest --test-dir build/host --output-on-failure -j "$jobs"
+
+echo "== host tier under AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake -S . -B build/host-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRAVELIN_SANITIZE=ON >/dev/null
+cmake --build build/host-asan -j "$jobs"
+ctest --test-dir build/host-asan --output-on-failure -j "$jobs"
+
+echo "== Windows tier (i686 under Wine)"
+cmake -S . -B build/win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
+  -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build/win -j "$jobs"
+ctest --test-dir build/win --output-on-failure

@@ -1,0 +1,79 @@
+#!/bin/bash
+# A headless Wine test bed under one folder: its own 32-bit prefix with the
+# CJK font substitutes and a registry virtual desktop, and its own Xvfb when
+# no display is given.
+#   winebed.sh up DIR     create (once) and start; writes DIR/env
+#   winebed.sh down DIR   stop what "up" started, and only that
+#   winebed.sh exec DIR PROGRAM [ARGS...]   run a Windows program in the bed
+set -euo pipefail
+cmd=${1:?usage: winebed.sh up|down|exec DIR ...}
+WB=$(mkdir -p "${2:?}" && cd "$2" && pwd)
+shift 2
+
+bed_env() {
+  export WINEARCH=win32 WINEPREFIX="$WB/pfx" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  # The same LANG for wineboot and every run: a change makes Wine rewrite font defaults.
+  export LANG=C.UTF-8
+  if [ -f "$WB/display" ]; then export DISPLAY; DISPLAY=$(cat "$WB/display"); fi
+}
+
+case "$cmd" in
+up)
+  bed_env
+  if [ -z "${DISPLAY:-}" ] || [ -n "${WINEBED_OWN_X:-}" ]; then
+    # Xvfb picks a free display number itself and writes it to fd 3.
+    rm -f "$WB/display.num"
+    setsid Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp \
+      </dev/null >"$WB/xvfb.log" 2>&1 3>"$WB/display.num" &
+    echo $! >"$WB/xvfb.pid"
+    for _ in $(seq 100); do [ -s "$WB/display.num" ] && break; sleep 0.1; done
+    num=$(tr -dc 0-9 <"$WB/display.num")
+    [ -n "$num" ] || { echo "winebed: Xvfb did not start" >&2; exit 1; }
+    echo ":$num" >"$WB/display"
+    export DISPLAY=":$num"
+  else
+    echo "$DISPLAY" >"$WB/display"
+  fi
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    wineboot -i >"$WB/wineboot.log" 2>&1
+    { printf '\xff\xfe'; iconv -f UTF-8 -t UTF-16LE <<'REG'; } >"$WB/bed.reg"
+Windows Registry Editor Version 5.00
+
+[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes]
+"楷体"="AR PL UKai CN"
+"楷体_GB2312"="AR PL UKai CN"
+"KaiTi"="AR PL UKai CN"
+"KaiTi_GB2312"="AR PL UKai CN"
+"宋体"="AR PL UMing CN"
+"新宋体"="AR PL UMing CN"
+"SimSun"="AR PL UMing CN"
+"NSimSun"="AR PL UMing CN"
+
+[HKEY_CURRENT_USER\Software\Wine\Explorer]
+"Desktop"="bed"
+
+[HKEY_CURRENT_USER\Software\Wine\Explorer\Desktops]
+"bed"="1024x768"
+REG
+    wine regedit /S "$WB/bed.reg"
+    wineserver -w  # let the first-boot helpers finish once, not in every test
+  fi
+  wineserver -p60 2>/dev/null || true
+  ;;
+down)
+  bed_env
+  wineserver -k 2>/dev/null || true
+  if [ -f "$WB/xvfb.pid" ]; then
+    kill "$(cat "$WB/xvfb.pid")" 2>/dev/null || true
+    rm -f "$WB/xvfb.pid" "$WB/display"
+  fi
+  ;;
+exec)
+  bed_env
+  exec wine "$@"
+  ;;
+*)
+  echo "winebed: unknown command $cmd" >&2
+  exit 2
+  ;;
+esac

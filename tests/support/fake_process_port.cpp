@@ -1,0 +1,138 @@
+#include "tests/support/fake_process_port.h"
+
+#include <cstring>
+
+namespace ravelin::testing {
+namespace {
+constexpr ProcessToken kPseudoHandle = static_cast<ProcessToken>(-1);
+}
+
+void FakeProcessPort::AddProcess(int32_t pid, uint32_t base, uint32_t size) {
+  std::lock_guard lock(mutex_);
+  processes_[pid].push_back(Region{base, std::vector<uint8_t>(size)});
+}
+
+void FakeProcessPort::MapRegion(int32_t pid, uint32_t base, uint32_t size) {
+  std::lock_guard lock(mutex_);
+  processes_[pid].push_back(Region{base, std::vector<uint8_t>(size)});
+}
+
+void FakeProcessPort::RemoveProcess(int32_t pid) {
+  std::lock_guard lock(mutex_);
+  processes_.erase(pid);
+}
+
+uint8_t* FakeProcessPort::Locate(int32_t pid, uint32_t address, size_t size) {
+  auto it = processes_.find(pid);
+  if (it == processes_.end()) return nullptr;
+  for (Region& region : it->second) {
+    const uint64_t end = static_cast<uint64_t>(region.base) + region.bytes.size();
+    if (address >= region.base && static_cast<uint64_t>(address) + size <= end) {
+      return region.bytes.data() + (address - region.base);
+    }
+  }
+  return nullptr;
+}
+
+void FakeProcessPort::Poke(int32_t pid, uint32_t address, const std::vector<uint8_t>& bytes) {
+  std::lock_guard lock(mutex_);
+  if (uint8_t* p = Locate(pid, address, bytes.size())) std::memcpy(p, bytes.data(), bytes.size());
+}
+
+void FakeProcessPort::PokeInt32(int32_t pid, uint32_t address, int32_t value) {
+  const uint32_t v = static_cast<uint32_t>(value);
+  Poke(pid, address,
+       {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
+        static_cast<uint8_t>(v >> 24)});
+}
+
+std::vector<uint8_t> FakeProcessPort::Peek(int32_t pid, uint32_t address, size_t size) const {
+  std::lock_guard lock(mutex_);
+  auto* self = const_cast<FakeProcessPort*>(this);
+  const uint8_t* p = self->Locate(pid, address, size);
+  return p ? std::vector<uint8_t>(p, p + size) : std::vector<uint8_t>();
+}
+
+int32_t FakeProcessPort::PeekInt32(int32_t pid, uint32_t address) const {
+  const std::vector<uint8_t> b = Peek(pid, address, 4);
+  if (b.size() != 4) return -1;
+  return static_cast<int32_t>(b[0] | (b[1] << 8) | (b[2] << 16) |
+                              (static_cast<uint32_t>(b[3]) << 24));
+}
+
+std::vector<Transfer> FakeProcessPort::Transfers() const {
+  std::lock_guard lock(mutex_);
+  return log_;
+}
+
+std::vector<Transfer> FakeProcessPort::Writes() const {
+  std::lock_guard lock(mutex_);
+  std::vector<Transfer> writes;
+  for (const Transfer& t : log_) {
+    if (t.kind == Transfer::kWrite) writes.push_back(t);
+  }
+  return writes;
+}
+
+void FakeProcessPort::ClearTransfers() {
+  std::lock_guard lock(mutex_);
+  log_.clear();
+}
+
+size_t FakeProcessPort::OpenCount() const {
+  std::lock_guard lock(mutex_);
+  return open_.size();
+}
+
+int32_t FakeProcessPort::PidOf(ProcessToken process) const {
+  if (process == kPseudoHandle) return -1;
+  auto it = open_.find(process);
+  return it == open_.end() ? 0 : it->second;
+}
+
+ProcessToken FakeProcessPort::Open(int32_t pid) {
+  std::lock_guard lock(mutex_);
+  if (pid == -1) {
+    log_.push_back({Transfer::kOpen, -1, 0, {}, true});
+    return kPseudoHandle;
+  }
+  const bool exists = processes_.count(pid) > 0;
+  log_.push_back({Transfer::kOpen, pid, 0, {}, exists});
+  if (!exists) return 0;
+  const ProcessToken token = nextToken_++;
+  open_[token] = pid;
+  return token;
+}
+
+bool FakeProcessPort::Read(ProcessToken process, uint32_t address, void* out, size_t size) {
+  std::lock_guard lock(mutex_);
+  const int32_t pid = PidOf(process);
+  // The own process has no mapped memory here; a pseudo-handle read fails
+  // unless a test maps one for pid -1.
+  uint8_t* p = process == 0 ? nullptr : Locate(pid, address, size);
+  log_.push_back({Transfer::kRead, pid, address, std::vector<uint8_t>(size), p != nullptr});
+  if (!p) return false;
+  std::memcpy(out, p, size);
+  return true;
+}
+
+bool FakeProcessPort::Write(ProcessToken process, uint32_t address, const void* data,
+                            size_t size) {
+  std::lock_guard lock(mutex_);
+  const int32_t pid = PidOf(process);
+  uint8_t* p = process == 0 ? nullptr : Locate(pid, address, size);
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  log_.push_back({Transfer::kWrite, pid, address, std::vector<uint8_t>(bytes, bytes + size),
+                  p != nullptr});
+  if (!p) return false;
+  std::memcpy(p, data, size);
+  return true;
+}
+
+void FakeProcessPort::Close(ProcessToken process) {
+  std::lock_guard lock(mutex_);
+  log_.push_back({Transfer::kClose, PidOf(process), 0, {}, true});
+  open_.erase(process);
+}
+
+}  // namespace ravelin::testing

@@ -1,0 +1,102 @@
+// The Win32 process port against a real second process: this program starts
+// itself with "--target", and the child holds known bytes in a global whose
+// address is the same in both processes (fixed image base).
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "gamelink/game_access.h"
+#include "gamelink/win32_process_port.h"
+
+namespace {
+
+volatile uint8_t gTarget[16] = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88,
+                                0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF, 0x00};
+
+uint32_t TargetAddress() { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(gTarget)); }
+
+class ChildProcess {
+ public:
+  ChildProcess() {
+    wchar_t path[MAX_PATH];
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring command = L"\"" + std::wstring(path) + L"\" --target";
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                       &info_)) {
+      WaitForInputIdle(info_.hProcess, 5000);
+      Sleep(200);  // let the child reach its wait
+    }
+  }
+  ~ChildProcess() {
+    if (info_.hProcess) {
+      TerminateProcess(info_.hProcess, 0);
+      WaitForSingleObject(info_.hProcess, 5000);
+      CloseHandle(info_.hProcess);
+      CloseHandle(info_.hThread);
+    }
+  }
+  int32_t Pid() const { return static_cast<int32_t>(info_.dwProcessId); }
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+ private:
+  PROCESS_INFORMATION info_{};
+};
+
+std::vector<uint8_t> ReadBytes(ravelin::ProcessPort& port, int32_t pid, size_t n) {
+  std::vector<uint8_t> bytes(n);
+  EXPECT_TRUE(ravelin::ReadGameBytes(port, pid, TargetAddress(), bytes.data(), n));
+  return bytes;
+}
+
+TEST(Win32ProcessPortTest, ReadsAndWritesASecondProcess) {
+  ChildProcess child;
+  ASSERT_GT(child.Pid(), 0);
+  ravelin::Win32ProcessPort port;
+  EXPECT_EQ(ravelin::ReadGameInt32(port, child.Pid(), TargetAddress(), 0, false),
+            static_cast<int32_t>(0x44332211));
+
+  // One byte written, the next untouched.
+  EXPECT_TRUE(ravelin::WriteGameByte(port, child.Pid(), TargetAddress(), 0x1FF));
+  EXPECT_EQ(ReadBytes(port, child.Pid(), 2), (std::vector<uint8_t>{0xFF, 0x22}));
+
+  // Count 0 writes exactly the string's length.
+  EXPECT_TRUE(ravelin::WriteGameBytes(port, child.Pid(), TargetAddress() + 4, {1, 2, 3}, 0));
+  EXPECT_EQ(ReadBytes(port, child.Pid(), 8),
+            (std::vector<uint8_t>{0xFF, 0x22, 0x33, 0x44, 1, 2, 3, 0x88}));
+
+  // Nothing was written into this process.
+  EXPECT_EQ(gTarget[0], 0x11);
+  EXPECT_EQ(gTarget[4], 0x55);
+}
+
+TEST(Win32ProcessPortTest, FailedAndOwnProcessAccess) {
+  ravelin::Win32ProcessPort port;
+  // An id that names no process (ids are multiples of 4 on Windows).
+  const int32_t nobody = 0x7FFFFFF3;
+  EXPECT_EQ(ravelin::ReadGameInt32(port, nobody, TargetAddress(), 0, false), -1);
+  EXPECT_EQ(ravelin::ReadGameInt32(port, nobody, TargetAddress(), 1234, true), 1234);
+  EXPECT_FALSE(ravelin::WriteGameInt32(port, nobody, TargetAddress(), 1));
+  // -1 reads the own process through the pseudo-handle; writes to it are refused.
+  EXPECT_EQ(ravelin::ReadGameInt32(port, ravelin::kSelfPid, TargetAddress(), 0, false),
+            static_cast<int32_t>(0x44332211));
+  EXPECT_FALSE(ravelin::WriteGameInt32(port, ravelin::kSelfPid, TargetAddress(), 0));
+  EXPECT_FALSE(
+      ravelin::WriteGameInt32(port, static_cast<int32_t>(GetCurrentProcessId()), TargetAddress(), 0));
+  EXPECT_EQ(gTarget[0], 0x11);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "--target") {
+    Sleep(60000);  // held until the parent ends it
+    return 0;
+  }
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
