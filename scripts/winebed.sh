@@ -34,6 +34,10 @@ up)
   else
     echo "$DISPLAY" >"$WB/display"
   fi
+  if [ ! -f "$WINEPREFIX/system.reg" ] && [ -f "${WINEBED_TEMPLATE:-/nonexistent}/system.reg" ]; then
+    # A ready prefix (made by an earlier "up") saves the slow first boot.
+    cp -a "$WINEBED_TEMPLATE" "$WINEPREFIX"
+  fi
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     wineboot -i >"$WB/wineboot.log" 2>&1
     { printf '\xff\xfe'; iconv -f UTF-8 -t UTF-16LE <<'REG'; } >"$WB/bed.reg"
