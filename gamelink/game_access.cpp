@@ -22,6 +22,12 @@ bool WithProcess(ProcessPort& port, int32_t pid, Transfer transfer) {
   return ok;
 }
 
+int32_t LittleEndianInt32(const uint8_t (&bytes)[4]) {
+  const uint32_t value =
+      bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
+  return static_cast<int32_t>(value);
+}
+
 }  // namespace
 
 uint32_t ParseAddressText(std::string_view text) {
@@ -40,9 +46,7 @@ int32_t ReadGameInt32(ProcessPort& port, int32_t pid, uint32_t address, int32_t 
                       bool useFallback) {
   uint8_t bytes[4] = {};
   if (!ReadGameBytes(port, pid, address, bytes, sizeof bytes)) return useFallback ? fallback : -1;
-  const uint32_t value = bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) |
-                         (static_cast<uint32_t>(bytes[3]) << 24);
-  return static_cast<int32_t>(value);
+  return LittleEndianInt32(bytes);
 }
 
 bool ReadGameBytes(ProcessPort& port, int32_t pid, uint32_t address, uint8_t* out, size_t size) {
@@ -77,8 +81,8 @@ bool WriteGameInt32(ProcessPort& port, int32_t pid, uint32_t address, int32_t va
 
 bool WriteGameInt16(ProcessPort& port, int32_t pid, uint32_t address, int32_t value) {
   const uint32_t v = static_cast<uint32_t>(value);
-  return WriteGameBytes(port, pid, address,
-                        {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)}, 0);
+  return WriteGameBytes(port, pid, address, {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)},
+                        0);
 }
 
 bool WriteGameByte(ProcessPort& port, int32_t pid, uint32_t address, int32_t value) {
@@ -87,6 +91,13 @@ bool WriteGameByte(ProcessPort& port, int32_t pid, uint32_t address, int32_t val
 
 int32_t GameAccess::ReadInt32(std::string_view addressText) const {
   return ReadGameInt32(port_, Pid(), ParseAddressText(addressText), 0, false);
+}
+std::optional<int32_t> GameAccess::TryReadInt32(std::string_view addressText) const {
+  uint8_t bytes[4] = {};
+  if (!ReadGameBytes(port_, Pid(), ParseAddressText(addressText), bytes, sizeof bytes)) {
+    return std::nullopt;
+  }
+  return LittleEndianInt32(bytes);
 }
 bool GameAccess::WriteInt32(std::string_view addressText, int32_t value) const {
   return WriteGameInt32(port_, Pid(), ParseAddressText(addressText), value);

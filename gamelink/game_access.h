@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -50,6 +51,8 @@ class GameAccess {
   ProcessPort& Port() const { return port_; }
 
   int32_t ReadInt32(std::string_view addressText) const;
+  // The same read, telling a failed read from a stored -1.
+  std::optional<int32_t> TryReadInt32(std::string_view addressText) const;
   bool WriteInt32(std::string_view addressText, int32_t value) const;
   bool WriteInt16(std::string_view addressText, int32_t value) const;
   bool WriteByte(std::string_view addressText, int32_t value) const;

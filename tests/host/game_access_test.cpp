@@ -87,5 +87,16 @@ TEST_F(GameAccessTest, GameAccessUsesTheLivePid) {
   EXPECT_EQ(port.PeekInt32(kGame, 0x5722B8), 1000);
 }
 
+TEST_F(GameAccessTest, TryReadTellsAFailedReadFromAStoredMinusOne) {
+  std::atomic<int32_t> pid{kGame};
+  GameAccess game(port, pid);
+  port.PokeInt32(kGame, 0x572258, -1);
+  EXPECT_EQ(game.TryReadInt32("00572258"), -1);
+  EXPECT_EQ(game.TryReadInt32("00000010"), std::nullopt);  // unmapped
+  pid = kGame + 1;
+  EXPECT_EQ(game.TryReadInt32("00572258"), std::nullopt);
+  EXPECT_EQ(port.OpenCount(), 0u);
+}
+
 }  // namespace
 }  // namespace ravelin

@@ -1,0 +1,37 @@
+#include "editor/character_editor.h"
+
+#include <memory>
+
+#include "app/convert.h"
+#include "editor/memory_map.h"
+#include "editor/read_back_fill.h"
+
+namespace ravelin {
+namespace {
+
+// Every field is its own open-read-close; a failure of one stops no other.
+void ReadCharacter(Form& form, const GameAccess& access, ReadBackFill& fill) {
+  for (const CharacterField& field : kCharacterFields) {
+    fill.Show(form, field.box, access.TryReadInt32(field.address));
+  }
+}
+
+void WriteCharacterField(Form& form, const GameAccess& access, const ReadBackFill& fill,
+                         const CharacterField& field) {
+  if (fill.WriteBackSuppressed()) return;
+  access.WriteInt32(field.address, TextToInt32(form.Text(field.box)));
+}
+
+}  // namespace
+
+void BindCharacterEditor(Form& form, const GameAccess& access) {
+  auto fill = std::make_shared<ReadBackFill>();
+  form.On(L"按钮_读取数据", FormEvent::kClicked,
+          [&form, access, fill] { ReadCharacter(form, access, *fill); });
+  for (const CharacterField& field : kCharacterFields) {
+    form.On(field.box, FormEvent::kContentChanged,
+            [&form, access, fill, &field] { WriteCharacterField(form, access, *fill, field); });
+  }
+}
+
+}  // namespace ravelin

@@ -1,0 +1,123 @@
+#include "teleport/teleport.h"
+
+#include <limits>
+#include <string>
+
+#include "app/convert.h"
+
+namespace ravelin {
+namespace {
+
+constexpr std::wstring_view kPlaceList = L"列表框1";
+constexpr std::wstring_view kCurrentPlace = L"标签28";
+constexpr std::string_view kPositionX = "005721FC";
+constexpr std::string_view kPositionY = "00572200";
+// The game stores each coordinate 7 less than it shows.
+constexpr int32_t kCoordinateBias = 7;
+
+constexpr std::wstring_view kNotMovedSinceRecord =
+    L"丫的！你杵在这干嘛，难道你就不会动一动。WO,记你妹夫啊";
+constexpr std::wstring_view kOtherMap =
+    L"對不起，您所要傳送的地點無法到達。本功能不支持跨地圖傳送！！！！！！";
+constexpr std::wstring_view kAlreadyThere =
+    L"丫的，你压根就没动，传你妹啊!!!还是先去转转吧！別逼我罷工！！！！";
+constexpr std::wstring_view kNoMapName = L"恭喜，你踩到了一颗地雷！！！！！";
+constexpr std::wstring_view kNotAPlace = L"这坐标缺胳膊少腿的，让我往哪传啊？先去记个正经坐标吧！";
+constexpr std::wstring_view kConfirmCaption = L"開始傳送：";
+constexpr std::wstring_view kConfirmHead = L"各位旅客请注意，本次航班即将到达目的地：";
+constexpr std::wstring_view kConfirmTail =
+    L" 欢迎下次乘坐，谢谢！祝您旅途愉快，再见！！！您确定要传送吗？";
+
+void Tell(Prompt& prompt, std::wstring_view text) {
+  prompt.Show(kInfoCaption, text, PromptButtons::kOk);
+}
+
+// Whole decimal number; the lower bound keeps the stored value (shown - 7)
+// inside 32 bits.
+std::optional<int32_t> ParseWholeNumber(std::wstring_view text) {
+  const bool negative = !text.empty() && text.front() == L'-';
+  if (negative) text.remove_prefix(1);
+  if (text.empty()) return std::nullopt;
+  int64_t value = 0;
+  for (wchar_t c : text) {
+    if (c < L'0' || c > L'9') return std::nullopt;
+    value = value * 10 + (c - L'0');
+    if (value > int64_t{1} << 32) return std::nullopt;
+  }
+  if (negative) value = -value;
+  if (value > std::numeric_limits<int32_t>::max() ||
+      value < int64_t{std::numeric_limits<int32_t>::min()} + kCoordinateBias) {
+    return std::nullopt;
+  }
+  return static_cast<int32_t>(value);
+}
+
+void RecordPosition(Form& form, Prompt& prompt) {
+  const std::wstring selected = form.ItemText(kPlaceList, form.Selection(kPlaceList));
+  const std::wstring current = form.Text(kCurrentPlace);
+  if (selected == current) {
+    Tell(prompt, kNotMovedSinceRecord);
+    return;
+  }
+  form.SetSelection(kPlaceList, form.AddItem(kPlaceList, current));
+}
+
+void DeletePosition(Form& form) {
+  const int selected = form.Selection(kPlaceList);
+  if (selected < 0) return;
+  form.DeleteItem(kPlaceList, selected);
+  form.SetSelection(kPlaceList, -1);
+}
+
+void TeleportToEntry(Form& form, const GameAccess& access, Prompt& prompt) {
+  const int selected = form.Selection(kPlaceList);
+  if (selected < 0) return;
+  const std::wstring entryText = form.ItemText(kPlaceList, selected);
+  const std::wstring currentText = form.Text(kCurrentPlace);  // read once
+  const LocationParts entry = SplitLocationText(entryText);
+  const LocationParts current = SplitLocationText(currentText);
+
+  if (entry.name != current.name) return Tell(prompt, kOtherMap);
+  if (entry.coordinates == current.coordinates) return Tell(prompt, kAlreadyThere);
+  if (entry.name.empty()) return Tell(prompt, kNoMapName);
+  // A place that is no map name and two whole numbers (the blank the label
+  // keeps on an unknown map, say) would send the character to a made-up spot.
+  const std::optional<Coordinates> target = ParseCoordinates(entry.coordinates);
+  if (!target || !ParseCoordinates(current.coordinates)) return Tell(prompt, kNotAPlace);
+
+  std::wstring question(kConfirmHead);
+  question.append(entry.name).append(L" ").append(Int32ToText(target->x));
+  question.append(L"，").append(Int32ToText(target->y)).append(kConfirmTail);
+  if (prompt.Show(kConfirmCaption, question, PromptButtons::kYesNo) != PromptAnswer::kYes) return;
+  // The second write is made even when the first fails.
+  access.WriteInt32(kPositionX, target->x - kCoordinateBias);
+  access.WriteInt32(kPositionY, target->y - kCoordinateBias);
+}
+
+}  // namespace
+
+LocationParts SplitLocationText(std::wstring_view text) {
+  // Coordinates never hold a space, so the last one separates them even from
+  // a map name with a space inside.
+  const size_t space = text.rfind(L' ');
+  if (space == std::wstring_view::npos) return {text, {}};
+  return {text.substr(0, space), text.substr(space + 1)};
+}
+
+std::optional<Coordinates> ParseCoordinates(std::wstring_view text) {
+  const size_t comma = text.find(L',');
+  if (comma == std::wstring_view::npos) return std::nullopt;
+  const std::optional<int32_t> x = ParseWholeNumber(text.substr(0, comma));
+  const std::optional<int32_t> y = ParseWholeNumber(text.substr(comma + 1));
+  if (!x || !y) return std::nullopt;
+  return Coordinates{*x, *y};
+}
+
+void BindTeleport(Form& form, const GameAccess& access, Prompt& prompt) {
+  form.On(L"按钮_记录", FormEvent::kClicked, [&form, &prompt] { RecordPosition(form, prompt); });
+  form.On(L"按钮_删除", FormEvent::kClicked, [&form] { DeletePosition(form); });
+  form.On(L"按钮_传送", FormEvent::kClicked,
+          [&form, access, &prompt] { TeleportToEntry(form, access, prompt); });
+}
+
+}  // namespace ravelin

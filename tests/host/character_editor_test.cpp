@@ -1,0 +1,135 @@
+#include "editor/character_editor.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "app/convert.h"
+#include "app/headless_form.h"
+#include "editor/memory_map.h"
+#include "tests/support/fake_process_port.h"
+
+namespace ravelin {
+namespace {
+
+using testing::FakeProcessPort;
+using testing::Transfer;
+
+class CharacterEditorTest : public ::testing::Test {
+ protected:
+  static constexpr int32_t kGame = 77;
+  void SetUp() override {
+    port.AddProcess(kGame);
+    BindCharacterEditor(form, access);
+  }
+  std::vector<std::pair<uint32_t, int32_t>> WritesAt() const {
+    std::vector<std::pair<uint32_t, int32_t>> writes;
+    for (const Transfer& t : port.Writes()) {
+      EXPECT_EQ(t.bytes.size(), 4u);
+      const int32_t value =
+          static_cast<int32_t>(t.bytes[0] | (t.bytes[1] << 8) | (t.bytes[2] << 16) |
+                               (static_cast<uint32_t>(t.bytes[3]) << 24));
+      writes.emplace_back(t.address, value);
+    }
+    return writes;
+  }
+
+  FakeProcessPort port;
+  std::atomic<int32_t> gamePid{kGame};
+  GameAccess access{port, gamePid};
+  HeadlessForm form;
+};
+
+constexpr uint32_t kReadOrder[] = {0x5722A8, 0x5722B8, 0x57225C, 0x572264, 0x572280, 0x572284,
+                                   0x572278, 0x57227C, 0x572270, 0x572274, 0x572268, 0x57226C,
+                                   0x5722C0, 0x5722BC, 0x5722A4, 0x572258, 0x572260};
+
+TEST_F(CharacterEditorTest, ReadShowsAllSeventeenInOrderAndWritesEachBackUnchanged) {
+  int32_t value = -3;
+  for (const CharacterField& field : kCharacterFields) {
+    port.PokeInt32(kGame, ParseAddressText(field.address), value);
+    value = value * 7 + 1000;
+  }
+  port.Poke(kGame, 0x572258, {0xFF, 0xFF, 0xFF, 0xFF});  // shown signed: -1, never 4294967295
+  form.Click(L"按钮_读取数据");
+
+  // Each field: open, read, close, then its write-back: open, write, close.
+  const auto log = port.Transfers();
+  ASSERT_EQ(log.size(), 17u * 6);
+  for (size_t i = 0; i < 17; ++i) {
+    const Transfer& read = log[i * 6 + 1];
+    const Transfer& write = log[i * 6 + 4];
+    EXPECT_EQ(read.kind, Transfer::kRead);
+    EXPECT_EQ(read.address, kReadOrder[i]) << i;
+    EXPECT_EQ(write.kind, Transfer::kWrite);
+    EXPECT_EQ(write.address, kReadOrder[i]) << i;
+  }
+  EXPECT_EQ(port.OpenCount(), 0u);
+  value = -3;
+  for (const CharacterField& field : kCharacterFields) {
+    const int32_t expected = field.address == "00572258" ? -1 : value;
+    EXPECT_EQ(form.Text(field.box), Int32ToText(expected));
+    EXPECT_EQ(port.PeekInt32(kGame, ParseAddressText(field.address)), expected);
+    EXPECT_EQ(form.ContentChangedCount(field.box), 1);
+    value = value * 7 + 1000;
+  }
+}
+
+TEST_F(CharacterEditorTest, EveryKeystrokeWritesTheBoxAsANumber) {
+  form.Paste(L"编辑框_HP", L"");
+  form.Type(L"编辑框_HP", L"1500");
+  const std::vector<std::pair<uint32_t, int32_t>> typed = {
+      {0x572258, 0}, {0x572258, 1}, {0x572258, 15}, {0x572258, 150}, {0x572258, 1500}};
+  EXPECT_EQ(WritesAt(), typed);
+
+  const struct {
+    std::wstring_view text;
+    int32_t written;
+  } cases[] = {{L"2.9", 2}, {L"abc", 0}, {L"-2.9", -2}, {L"4294967295", -1}, {L"1e3", 1000}};
+  for (const auto& c : cases) {
+    port.ClearTransfers();
+    form.Paste(L"编辑框_等级", c.text);
+    const std::vector<std::pair<uint32_t, int32_t>> one = {{0x5722B8, c.written}};
+    EXPECT_EQ(WritesAt(), one) << std::string(c.text.begin(), c.text.end());
+  }
+}
+
+TEST_F(CharacterEditorTest, AFailedReadShowsMinusOneAndIsNotWrittenBack) {
+  // A game whose memory holds only HP .. magic defence: the other five reads fail.
+  port.RemoveProcess(kGame);
+  port.AddProcess(kGame, 0x572258, 0x30);
+  for (const CharacterField& field : kCharacterFields) {
+    port.PokeInt32(kGame, ParseAddressText(field.address), 50);
+  }
+  form.Click(L"按钮_读取数据");
+
+  std::vector<std::pair<uint32_t, int32_t>> expected;
+  for (const CharacterField& field : kCharacterFields) {
+    const uint32_t address = ParseAddressText(field.address);
+    const bool readable = address < 0x572288;
+    EXPECT_EQ(form.Text(field.box), readable ? L"50" : L"-1");
+    if (readable) expected.emplace_back(address, 50);
+  }
+  EXPECT_EQ(WritesAt(), expected);
+
+  // The skip covers that fill only: the user's next input is written.
+  port.ClearTransfers();
+  form.Paste(L"编辑框_金钱", L"100");
+  ASSERT_EQ(port.Writes().size(), 1u);
+  EXPECT_EQ(port.Writes()[0].address, 0x5722A8u);
+}
+
+TEST_F(CharacterEditorTest, WithTheGameGoneEveryBoxShowsMinusOneAndNothingIsWritten) {
+  for (int32_t pid : {kGame + 1, -1}) {  // a closed game, then no game at all
+    gamePid = pid;
+    port.ClearTransfers();
+    form.Click(L"按钮_读取数据");
+    for (const CharacterField& field : kCharacterFields) EXPECT_EQ(form.Text(field.box), L"-1");
+    EXPECT_TRUE(port.Writes().empty());
+    EXPECT_EQ(port.OpenCount(), 0u);
+  }
+  EXPECT_EQ(port.PeekInt32(kGame, 0x5722A8), 0);
+}
+
+}  // namespace
+}  // namespace ravelin

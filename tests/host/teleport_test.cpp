@@ -1,0 +1,241 @@
+#include "teleport/teleport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "app/headless_form.h"
+#include "tests/support/fake_process_port.h"
+#include "tests/support/scripted_prompt.h"
+
+namespace ravelin {
+namespace {
+
+using testing::FakeProcessPort;
+using testing::ScriptedPrompt;
+using testing::Transfer;
+
+constexpr std::wstring_view kNotMoved = L"丫的！你杵在这干嘛，难道你就不会动一动。WO,记你妹夫啊";
+constexpr std::wstring_view kOtherMap =
+    L"對不起，您所要傳送的地點無法到達。本功能不支持跨地圖傳送！！！！！！";
+constexpr std::wstring_view kAlreadyThere =
+    L"丫的，你压根就没动，传你妹啊!!!还是先去转转吧！別逼我罷工！！！！";
+constexpr std::wstring_view kMine = L"恭喜，你踩到了一颗地雷！！！！！";
+constexpr std::wstring_view kNotAPlace = L"这坐标缺胳膊少腿的，让我往哪传啊？先去记个正经坐标吧！";
+
+TEST(LocationTextTest, SplitsAtTheSpaceBeforeTheCoordinates) {
+  const struct {
+    std::wstring_view text, name, coordinates;
+  } cases[] = {
+      {L"无名村 125,87", L"无名村", L"125,87"},
+      {L" ", L"", L""},
+      {L" 125,87", L"", L"125,87"},
+      {L"无名村", L"无名村", L""},
+      {L"", L"", L""},
+      {L"比奇 城 1,2", L"比奇 城", L"1,2"},
+  };
+  for (const auto& c : cases) {
+    const LocationParts parts = SplitLocationText(c.text);
+    EXPECT_EQ(parts.name, c.name);
+    EXPECT_EQ(parts.coordinates, c.coordinates);
+  }
+}
+
+TEST(LocationTextTest, CoordinatesAreTwoWholeNumbersReadWhole) {
+  const struct {
+    std::wstring_view text;
+    bool valid;
+    int32_t x, y;
+  } cases[] = {
+      {L"125,87", true, 125, 87},
+      {L"9,120", true, 9, 120},
+      {L"1234,5678", true, 1234, 5678},
+      {L"-3,-12", true, -3, -12},
+      {L"0,0", true, 0, 0},
+      {L"007,08", true, 7, 8},
+      {L"2147483647,-2147483641", true, 2147483647, -2147483641},
+      {L"", false, 0, 0},
+      {L",", false, 0, 0},
+      {L"12,", false, 0, 0},
+      {L",5", false, 0, 0},
+      {L"1.5,2", false, 0, 0},
+      {L"a,b", false, 0, 0},
+      {L"12 ,5", false, 0, 0},
+      {L"1,2,3", false, 0, 0},
+      {L"+1,2", false, 0, 0},
+      {L"-,2", false, 0, 0},
+      {L"125，87", false, 0, 0},  // full-width comma
+      {L"2147483648,0", false, 0, 0},
+      {L"0,-2147483642", false, 0, 0},  // its stored value would not fit
+      {L"99999999999999999999,1", false, 0, 0},
+  };
+  for (const auto& c : cases) {
+    const auto parsed = ParseCoordinates(c.text);
+    const std::string shown(c.text.begin(), c.text.end());
+    ASSERT_EQ(parsed.has_value(), c.valid) << shown;
+    if (!parsed) continue;
+    EXPECT_EQ(parsed->x, c.x) << shown;
+    EXPECT_EQ(parsed->y, c.y) << shown;
+  }
+}
+
+class TeleportTest : public ::testing::Test {
+ protected:
+  static constexpr int32_t kGame = 77;
+  void SetUp() override {
+    port.AddProcess(kGame);
+    BindTeleport(form, access, prompt);
+  }
+  void SetPlaces(std::initializer_list<std::wstring_view> places, int selected,
+                 std::wstring_view current) {
+    form.DeleteAllItems(L"列表框1");
+    for (auto place : places) form.AddItem(L"列表框1", place);
+    form.SetSelection(L"列表框1", selected);
+    form.SetText(L"标签28", current);
+  }
+  std::vector<std::wstring> Items() const {
+    std::vector<std::wstring> items;
+    for (int i = 0; i < form.ItemCount(L"列表框1"); ++i)
+      items.push_back(form.ItemText(L"列表框1", i));
+    return items;
+  }
+  std::vector<std::pair<uint32_t, int32_t>> Writes() const {
+    std::vector<std::pair<uint32_t, int32_t>> writes;
+    for (const Transfer& t : port.Writes()) {
+      writes.emplace_back(t.address,
+                          static_cast<int32_t>(t.bytes[0] | (t.bytes[1] << 8) | (t.bytes[2] << 16) |
+                                               (static_cast<uint32_t>(t.bytes[3]) << 24)));
+    }
+    return writes;
+  }
+
+  FakeProcessPort port;
+  std::atomic<int32_t> gamePid{kGame};
+  GameAccess access{port, gamePid};
+  HeadlessForm form;
+  ScriptedPrompt prompt;
+};
+
+TEST_F(TeleportTest, RecordAddsTheCurrentPlaceUnlessItIsTheSelectedOne) {
+  SetPlaces({}, -1, L"无名村 120,87");
+  form.Click(L"按钮_记录");
+  EXPECT_EQ(Items(), std::vector<std::wstring>{L"无名村 120,87"});
+  EXPECT_EQ(form.Selection(L"列表框1"), 0);
+  EXPECT_TRUE(prompt.Boxes().empty());
+
+  form.Click(L"按钮_记录");  // not moved: the new item is the selection
+  ASSERT_EQ(prompt.Boxes().size(), 1u);
+  EXPECT_EQ(prompt.Boxes()[0].caption, L"信息：");
+  EXPECT_EQ(prompt.Boxes()[0].text, kNotMoved);
+  EXPECT_EQ(prompt.Boxes()[0].buttons, PromptButtons::kOk);
+  EXPECT_EQ(Items().size(), 1u);
+
+  form.SetText(L"标签28", L"无名村 121,87");
+  form.Click(L"按钮_记录");
+  form.SetSelection(L"列表框1", 1);
+  form.SetText(L"标签28", L"无名村 120,87");
+  form.Click(L"按钮_记录");  // the same place again, another item selected
+  EXPECT_EQ(Items(),
+            (std::vector<std::wstring>{L"无名村 120,87", L"无名村 121,87", L"无名村 120,87"}));
+  EXPECT_EQ(form.Selection(L"列表框1"), 2);
+  EXPECT_EQ(prompt.Boxes().size(), 1u);
+  EXPECT_TRUE(port.Transfers().empty());
+}
+
+TEST_F(TeleportTest, DeleteRemovesTheSelectionAndLeavesNoneSelected) {
+  SetPlaces({L"无名村 1,2", L"无名村 3,4"}, -1, L"无名村 5,6");
+  form.Click(L"按钮_删除");
+  EXPECT_EQ(Items().size(), 2u);
+  form.SetSelection(L"列表框1", 0);
+  form.Click(L"按钮_删除");
+  EXPECT_EQ(Items(), std::vector<std::wstring>{L"无名村 3,4"});
+  EXPECT_EQ(form.Selection(L"列表框1"), -1);
+  EXPECT_TRUE(prompt.Boxes().empty());
+}
+
+TEST_F(TeleportTest, RefusalsComeInTheirOrderAndWriteNothing) {
+  const struct {
+    std::wstring_view entry, current, message;
+  } cases[] = {
+      {L"无名村 125,87", L"比奇城 125,87", kOtherMap},  // cross-map even on equal coordinates
+      {L"无名村 125,87", L"比奇城 1,2", kOtherMap},
+      {L"无名村 125,87", L" ", kOtherMap},
+      {L"无名村 125,87", L"无名村 125,87", kAlreadyThere},
+      {L" ", L" ", kAlreadyThere},
+      {L" 125,87", L" 120,87", kMine},
+      {L"无名村", L"无名村 120,87", kNotAPlace},  // no space: no coordinates
+      {L"无名村 abc", L"无名村 120,87", kNotAPlace},
+      {L"无名村 12,3,4", L"无名村 120,87", kNotAPlace},
+      {L"无名村 1.5,2", L"无名村 120,87", kNotAPlace},
+      {L"无名村 125,87", L"无名村 ?,?", kNotAPlace},
+  };
+  for (const auto& c : cases) {
+    const std::string shown(c.entry.begin(), c.entry.end());
+    SetPlaces({L"无名村 9,9", c.entry}, 1, c.current);
+    prompt.Clear();
+    prompt.AnswerQuestionsWith(PromptAnswer::kYes);
+    form.Click(L"按钮_传送");
+    ASSERT_EQ(prompt.Boxes().size(), 1u) << shown;
+    EXPECT_EQ(prompt.Boxes()[0].caption, L"信息：") << shown;
+    EXPECT_EQ(prompt.Boxes()[0].text, c.message) << shown;
+    EXPECT_EQ(prompt.Boxes()[0].buttons, PromptButtons::kOk) << shown;
+    EXPECT_EQ(Items().size(), 2u);
+    EXPECT_TRUE(port.Transfers().empty()) << shown;
+  }
+}
+
+TEST_F(TeleportTest, YesWritesTheTargetLessSevenNoWritesNothing) {
+  SetPlaces({L"无名村 125,87"}, 0, L"无名村 120,87");
+  prompt.Answer(PromptAnswer::kNo);
+  form.Click(L"按钮_传送");
+  ASSERT_EQ(prompt.Boxes().size(), 1u);
+  EXPECT_EQ(prompt.Boxes()[0].caption, L"開始傳送：");
+  EXPECT_EQ(prompt.Boxes()[0].buttons, PromptButtons::kYesNo);
+  EXPECT_EQ(prompt.Boxes()[0].text,
+            L"各位旅客请注意，本次航班即将到达目的地：无名村 125，87 "
+            L"欢迎下次乘坐，谢谢！祝您旅途愉快，再见！！！您确定要传送吗？");
+  EXPECT_TRUE(port.Transfers().empty());
+
+  const struct {
+    std::wstring_view entry;
+    int32_t x, y;
+  } cases[] = {
+      {L"无名村 125,87", 118, 80},
+      {L"无名村 9,120", 2, 113},
+      {L"无名村 1234,5678", 1227, 5671},
+      {L"无名村 -3,-12", -10, -19},
+  };
+  for (const auto& c : cases) {
+    SetPlaces({c.entry}, 0, L"无名村 120,88");
+    port.ClearTransfers();
+    prompt.Answer(PromptAnswer::kYes);
+    form.Click(L"按钮_传送");
+    const std::vector<std::pair<uint32_t, int32_t>> expected = {{0x5721FC, c.x}, {0x572200, c.y}};
+    EXPECT_EQ(Writes(), expected);
+    EXPECT_EQ(port.OpenCount(), 0u);
+  }
+  EXPECT_EQ(port.PeekInt32(kGame, 0x5721FC), -10);
+}
+
+TEST_F(TeleportTest, WithNoSelectionTeleportDoesNothing) {
+  SetPlaces({L"无名村 125,87"}, -1, L"无名村 120,87");
+  form.Click(L"按钮_传送");
+  EXPECT_TRUE(prompt.Boxes().empty());
+  EXPECT_TRUE(port.Transfers().empty());
+}
+
+TEST_F(TeleportTest, TheSecondWriteIsMadeWhenTheFirstFails) {
+  port.RemoveProcess(kGame);
+  port.AddProcess(kGame, 0x572200, 0x100);  // x unmapped, y mapped
+  SetPlaces({L"无名村 125,87"}, 0, L"无名村 120,87");
+  prompt.Answer(PromptAnswer::kYes);
+  form.Click(L"按钮_传送");
+  const auto writes = port.Writes();
+  ASSERT_EQ(writes.size(), 2u);
+  EXPECT_FALSE(writes[0].ok);
+  EXPECT_TRUE(writes[1].ok);
+  EXPECT_EQ(port.PeekInt32(kGame, 0x572200), 80);
+}
+
+}  // namespace
+}  // namespace ravelin

@@ -1,0 +1,43 @@
+// A Prompt that records every box it is asked to show and answers from a
+// script: the queued answers first, then the default answer for questions.
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "app/prompt.h"
+
+namespace ravelin::testing {
+
+class ScriptedPrompt : public Prompt {
+ public:
+  struct Shown {
+    std::wstring caption;
+    std::wstring text;
+    PromptButtons buttons;
+  };
+
+  void Answer(PromptAnswer answer) { queued_.push_back(answer); }
+  void AnswerQuestionsWith(PromptAnswer answer) { questionDefault_ = answer; }
+  const std::vector<Shown>& Boxes() const { return shown_; }
+  void Clear() { shown_.clear(); }
+
+  PromptAnswer Show(std::wstring_view caption, std::wstring_view text,
+                    PromptButtons buttons) override {
+    shown_.push_back({std::wstring(caption), std::wstring(text), buttons});
+    if (!queued_.empty()) {
+      const PromptAnswer answer = queued_.front();
+      queued_.pop_front();
+      return answer;
+    }
+    return buttons == PromptButtons::kOk ? PromptAnswer::kOk : questionDefault_;
+  }
+
+ private:
+  std::deque<PromptAnswer> queued_;
+  PromptAnswer questionDefault_ = PromptAnswer::kNo;
+  std::vector<Shown> shown_;
+};
+
+}  // namespace ravelin::testing
