@@ -44,11 +44,14 @@ constexpr uint32_t kReadOrder[] = {0x5722A8, 0x5722B8, 0x57225C, 0x572264, 0x572
                                    0x572278, 0x57227C, 0x572270, 0x572274, 0x572268, 0x57226C,
                                    0x5722C0, 0x5722BC, 0x5722A4, 0x572258, 0x572260};
 
+// Distinct values of both signs and all sizes.
+int32_t Sample(size_t i) {
+  return static_cast<int32_t>(0x9E3779B9u * static_cast<uint32_t>(i + 1));
+}
+
 TEST_F(CharacterEditorTest, ReadShowsAllSeventeenInOrderAndWritesEachBackUnchanged) {
-  int32_t value = -3;
-  for (const CharacterField& field : kCharacterFields) {
-    port.PokeInt32(kGame, ParseAddressText(field.address), value);
-    value = value * 7 + 1000;
+  for (size_t i = 0; i < kCharacterFields.size(); ++i) {
+    port.PokeInt32(kGame, ParseAddressText(kCharacterFields[i].address), Sample(i));
   }
   port.Poke(kGame, 0x572258, {0xFF, 0xFF, 0xFF, 0xFF});  // shown signed: -1, never 4294967295
   form.Click(L"按钮_读取数据");
@@ -65,13 +68,12 @@ TEST_F(CharacterEditorTest, ReadShowsAllSeventeenInOrderAndWritesEachBackUnchang
     EXPECT_EQ(write.address, kReadOrder[i]) << i;
   }
   EXPECT_EQ(port.OpenCount(), 0u);
-  value = -3;
-  for (const CharacterField& field : kCharacterFields) {
-    const int32_t expected = field.address == "00572258" ? -1 : value;
+  for (size_t i = 0; i < kCharacterFields.size(); ++i) {
+    const CharacterField& field = kCharacterFields[i];
+    const int32_t expected = field.address == "00572258" ? -1 : Sample(i);
     EXPECT_EQ(form.Text(field.box), Int32ToText(expected));
     EXPECT_EQ(port.PeekInt32(kGame, ParseAddressText(field.address)), expected);
     EXPECT_EQ(form.ContentChangedCount(field.box), 1);
-    value = value * 7 + 1000;
   }
 }
 
