@@ -1,0 +1,69 @@
+// The six code patch switches of the "特殊" group: each redirects one
+// instruction of the game (the site) into a piece of code in the code area,
+// after the user confirms the game's edition.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "app/form.h"
+#include "app/prompt.h"
+#include "cheats/code_writer_port.h"
+#include "gamelink/game_access.h"
+
+namespace ravelin {
+
+// The 52 bytes 0x16E000..0x16E033 of the game that hold the pieces.
+inline constexpr uint32_t kCodeAreaBegin = 0x16E000;
+inline constexpr uint32_t kCodeAreaEnd = 0x16E034;
+
+enum class EditionSet { kSet1 = 1, kSet2 = 2 };
+
+struct PatchWrite {
+  std::string_view address;  // AddressText
+  uint8_t size;              // 1..10
+  std::array<uint8_t, 10> bytes;
+};
+
+struct PatchSwitch {
+  std::wstring_view box;
+  std::wstring_view caption;
+  EditionSet set;
+  std::wstring_view prompt;
+  uint32_t site;
+  uint8_t siteSize;  // the bytes the site's steps cover
+  std::array<uint8_t, 7> gameBytes;
+  uint32_t piece;
+  uint8_t pieceSize;     // as laid out in the code area, trailing no-op included
+  uint8_t pieceRunSize;  // the bytes that ever run
+  std::span<const PatchWrite> on;
+  std::span<const PatchWrite> off;
+};
+
+std::span<const PatchSwitch> PatchSwitches();
+
+// What the user is told when a switch leaves the game as it was.
+inline constexpr std::wstring_view kPatchNotFitText =
+    L"此功能不适用于正在运行的LP仿传奇单机版（要修改的代码与所选版本不符），游戏未作任何修改！";
+inline constexpr std::wstring_view kPatchBusyText =
+    L"游戏正在执行要修改的代码，请稍后再试，游戏未作任何修改！";
+inline constexpr std::wstring_view kPatchNoAccessText =
+    L"无法暂停游戏以安全地修改代码，游戏未作任何修改！";
+inline constexpr std::wstring_view kPatchWriteFailedText = L"写入游戏代码失败，此功能未开启！";
+inline constexpr std::wstring_view kUnpatchBusyText =
+    L"游戏正在执行要还原的代码，请稍后再试，此功能仍然开启！";
+inline constexpr std::wstring_view kUnpatchNoAccessText =
+    L"无法暂停游戏以安全地还原代码，此功能仍然开启！";
+inline constexpr std::wstring_view kUnpatchWriteFailedText = L"还原游戏代码失败，此功能仍然开启！";
+// Followed by the other switch's caption and kPatchConflictTail.
+inline constexpr std::wstring_view kPatchConflictHead = L"此功能与已开启的“";
+inline constexpr std::wstring_view kPatchConflictTail =
+    L"”共用同一段代码，请先关闭它，游戏未作任何修改！";
+
+// Binds the clicked handlers of the six boxes. Everything passed in must
+// outlive the form's handlers.
+void BindCodePatches(Form& form, const GameAccess& game, Prompt& prompt, CodeWriterPort& writer);
+
+}  // namespace ravelin
