@@ -1,0 +1,101 @@
+#include "cheats/win32_code_writer_port.h"
+
+#include <windows.h>
+// After windows.h, which it needs.
+#include <tlhelp32.h>
+
+namespace ravelin {
+namespace {
+
+// Snapshot handles are INVALID_HANDLE_VALUE on failure, thread handles NULL.
+class Snapshot {
+ public:
+  explicit Snapshot(DWORD flags) : handle_(CreateToolhelp32Snapshot(flags, 0)) {}
+  ~Snapshot() {
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+  }
+  Snapshot(const Snapshot&) = delete;
+  Snapshot& operator=(const Snapshot&) = delete;
+  HANDLE Get() const { return handle_; }
+
+ private:
+  HANDLE handle_;
+};
+
+// A thread that started after the first look is caught by the next one; a
+// game that keeps starting threads is given up on.
+constexpr int kSnapshotPasses = 4;
+
+}  // namespace
+
+bool Win32CodeWriterPort::SuspendNewThreads(uint32_t pid, bool& foundNew) {
+  foundNew = false;
+  Snapshot snapshot(TH32CS_SNAPTHREAD);
+  if (snapshot.Get() == INVALID_HANDLE_VALUE) return false;
+  THREADENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Thread32First(snapshot.Get(), &entry); more;
+       more = Thread32Next(snapshot.Get(), &entry)) {
+    if (entry.th32OwnerProcessID != pid) continue;
+    bool known = false;
+    for (const Held& held : held_) known = known || held.id == entry.th32ThreadID;
+    if (known) continue;
+    HANDLE thread =
+        OpenThread(THREAD_SUSPEND_RESUME | THREAD_GET_CONTEXT | THREAD_QUERY_INFORMATION, FALSE,
+                   entry.th32ThreadID);
+    if (!thread) {
+      // A thread that ended since the snapshot is no danger; anything else is.
+      if (GetLastError() == ERROR_INVALID_PARAMETER) continue;
+      return false;
+    }
+    if (SuspendThread(thread) == static_cast<DWORD>(-1)) {
+      CloseHandle(thread);
+      return false;
+    }
+    held_.push_back({thread, entry.th32ThreadID});
+    foundNew = true;
+  }
+  return true;
+}
+
+bool Win32CodeWriterPort::SuspendThreads(int32_t pid, std::vector<uint32_t>& instructionPointers) {
+  instructionPointers.clear();
+  // Holding the own threads would stop the caller itself.
+  if (pid <= 0 || static_cast<DWORD>(pid) == GetCurrentProcessId()) return false;
+  bool foundNew = true;
+  for (int pass = 0; pass < kSnapshotPasses && foundNew; ++pass) {
+    if (!SuspendNewThreads(static_cast<uint32_t>(pid), foundNew)) return false;
+  }
+  if (foundNew || held_.empty()) return false;
+  // SuspendThread only asks; reading the context waits until the thread
+  // has really stopped, and tells where it stopped.
+  for (const Held& held : held_) {
+    CONTEXT context{};
+    context.ContextFlags = CONTEXT_CONTROL;
+    if (!GetThreadContext(static_cast<HANDLE>(held.thread), &context)) return false;
+    instructionPointers.push_back(static_cast<uint32_t>(context.Eip));
+  }
+  return true;
+}
+
+void Win32CodeWriterPort::ResumeThreads() {
+  for (const Held& held : held_) {
+    ResumeThread(static_cast<HANDLE>(held.thread));
+    CloseHandle(static_cast<HANDLE>(held.thread));
+  }
+  held_.clear();
+}
+
+void Win32CodeWriterPort::FlushInstructions(int32_t pid, uint32_t address, size_t size) {
+  HANDLE process =
+      OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, static_cast<DWORD>(pid));
+  if (!process) return;
+  FlushInstructionCache(process, reinterpret_cast<LPCVOID>(uintptr_t{address}), size);
+  CloseHandle(process);
+}
+
+void Win32CodeWriterPort::Pause() {
+  Sleep(2);
+}
+
+}  // namespace ravelin
