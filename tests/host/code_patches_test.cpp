@@ -163,6 +163,15 @@ class CodePatchTest : public ::testing::Test {
       }
       EXPECT_TRUE(held) << "write " << i << " at " << std::hex << log[i].address;
     }
+    // The instruction cache is flushed before the threads run on.
+    bool held = false;
+    for (const auto& e : events) {
+      if (e.kind == CodeWriterEvent::kSuspend) held = true;
+      if (e.kind == CodeWriterEvent::kResume) held = false;
+      if (e.kind == CodeWriterEvent::kFlush) {
+        EXPECT_TRUE(held) << std::hex << e.address;
+      }
+    }
     EXPECT_EQ(port.OpenCount(), 0u);
   }
 
