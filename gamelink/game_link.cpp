@@ -1,0 +1,54 @@
+#include "gamelink/game_link.h"
+
+#include "app/convert.h"
+#include "gamelink/globals.h"
+
+namespace ravelin {
+
+GameLink::GameLink(Form& form, WindowHandle mainWindow, ProcessPort& processes, WindowPort& windows)
+    : form_(form),
+      hpGuard_(kHpGuard, processes, board_),
+      mpGuard_(kMpGuard, processes, board_),
+      monitor_(form, mainWindow, processes, windows, board_, [this] {
+        // The boxes were unchecked without a clicked event: stop the guards.
+        hpGuard_.Stop();
+        mpGuard_.Stop();
+      }) {
+  BindGuard(hpGuard_);
+  BindGuard(mpGuard_);
+}
+
+GameLink::~GameLink() {
+  monitor_.Stop();
+  hpGuard_.Stop();
+  mpGuard_.Stop();
+}
+
+void GameLink::BindGuard(Guard& guard) {
+  const GuardSpec& spec = guard.Spec();
+  guard.SetThreshold(TextToNumber(form_.Text(spec.thresholdBox)));
+  form_.On(spec.thresholdBox, FormEvent::kContentChanged, [this, &guard] {
+    guard.SetThreshold(TextToNumber(form_.Text(guard.Spec().thresholdBox)));
+  });
+  form_.On(spec.checkBox, FormEvent::kClicked, [this, &guard] {
+    if (form_.Checked(guard.Spec().checkBox)) {
+      guard.Start();
+    } else {
+      guard.Stop();
+    }
+  });
+}
+
+void GameLink::Start() {
+  RunFlag.store(1);
+  monitor_.Start();
+}
+
+std::unique_ptr<GameLink> StartGameLink(Form& form, WindowHandle mainWindow, ProcessPort& processes,
+                                        WindowPort& windows) {
+  auto link = std::make_unique<GameLink>(form, mainWindow, processes, windows);
+  link->Start();
+  return link;
+}
+
+}  // namespace ravelin

@@ -1,0 +1,66 @@
+#include "gamelink/guards.h"
+
+#include "gamelink/game_access.h"
+#include "gamelink/globals.h"
+
+namespace ravelin {
+
+bool GuardShouldRestore(int32_t current, double threshold) {
+  // Written as "not greater" so a NaN threshold restores, as the comparison
+  // always has.
+  return !(static_cast<double>(current) - threshold > 0.0000001);
+}
+
+Guard::Guard(const GuardSpec& spec, ProcessPort& port, StatusBoard& board)
+    : spec_(spec), port_(port), board_(board) {}
+
+Guard::~Guard() {
+  Stop();
+}
+
+void Guard::Start() {
+  if (thread_.joinable()) return;
+  stop_.store(false);
+  thread_ = std::thread([this] { Run(); });
+}
+
+void Guard::Stop() {
+  if (!thread_.joinable()) return;
+  stop_.store(true);
+  board_.WakeAll();
+  thread_.join();
+}
+
+uint64_t Guard::HandledSequence() const {
+  std::lock_guard lock(handledMutex_);
+  return handled_;
+}
+
+bool Guard::WaitHandled(uint64_t sequence, std::chrono::milliseconds timeout) const {
+  std::unique_lock lock(handledMutex_);
+  return handledChanged_.wait_for(lock, timeout, [&] { return handled_ >= sequence; });
+}
+
+void Guard::Run() {
+  while (RunFlag.load() == 1) {
+    const std::optional<StatusReading> reading = board_.WaitNewer(HandledSequence(), stop_);
+    if (!reading) return;
+    Handle(*reading);
+    {
+      std::lock_guard lock(handledMutex_);
+      handled_ = reading->sequence;
+    }
+    handledChanged_.notify_all();
+  }
+}
+
+void Guard::Handle(const StatusReading& reading) {
+  // Only a reading of a live game counts, and only while that game is still
+  // the one attached; WriteGameInt32 refuses -1, 0 and the own process.
+  if (!reading.loaded || reading.pid != GamePid.load()) return;
+  if (!GuardShouldRestore(reading.values[spec_.current], threshold_.load())) return;
+  WriteGameInt32(port_, reading.pid, ParseAddressText(spec_.addressText),
+                 reading.values[spec_.maximum]);
+}
+
+}  // namespace ravelin

@@ -1,0 +1,76 @@
+// The HP and MP guards: when the current value falls to the threshold typed
+// in the guard's box, the maximum is written back into the game.
+//
+// A guard is one thread that sleeps until the monitor publishes a reading,
+// then makes at most one write for it; it never spins. At most one runs per
+// resource: the box's check starts it, unchecking (by the user, or by the
+// monitor when the game is gone) stops it.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string_view>
+#include <thread>
+
+#include "gamelink/process_port.h"
+#include "gamelink/status_board.h"
+
+namespace ravelin {
+
+struct GuardSpec {
+  std::wstring_view checkBox;
+  std::wstring_view thresholdBox;
+  StatusIndex current;
+  StatusIndex maximum;
+  std::string_view addressText;  // where the maximum is written
+};
+
+constexpr GuardSpec kHpGuard = {L"选择框_HP保护", L"编辑框1", kStatusHp, kStatusHpMax, "572258"};
+constexpr GuardSpec kMpGuard = {L"选择框_MP保护", L"编辑框2", kStatusMp, kStatusMpMax, "572260"};
+
+// The guard's test, with the threshold as TextToNumber gives it (fraction
+// kept, a non-number 0): restore unless current - threshold > 0.0000001.
+bool GuardShouldRestore(int32_t current, double threshold);
+
+class Guard {
+ public:
+  Guard(const GuardSpec& spec, ProcessPort& port, StatusBoard& board);
+  ~Guard();
+  Guard(const Guard&) = delete;
+  Guard& operator=(const Guard&) = delete;
+
+  const GuardSpec& Spec() const { return spec_; }
+  // Any thread; the window's thread keeps it equal to the threshold box.
+  void SetThreshold(double threshold) { threshold_.store(threshold); }
+  double Threshold() const { return threshold_.load(); }
+
+  // Start does nothing while the guard runs. Stop returns once the thread
+  // has ended; it waits at most for one write in progress.
+  void Start();
+  void Stop();
+  bool Running() const { return thread_.joinable(); }
+
+  // The sequence of the last reading handled; for tests and benchmarks.
+  uint64_t HandledSequence() const;
+  bool WaitHandled(uint64_t sequence, std::chrono::milliseconds timeout) const;
+
+ private:
+  void Run();
+  void Handle(const StatusReading& reading);
+
+  const GuardSpec& spec_;
+  ProcessPort& port_;
+  StatusBoard& board_;
+  std::atomic<double> threshold_{0.0};
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+  // Kept across restarts, so one reading never gets two writes.
+  mutable std::mutex handledMutex_;
+  mutable std::condition_variable handledChanged_;
+  uint64_t handled_ = 0;
+};
+
+}  // namespace ravelin

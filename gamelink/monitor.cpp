@@ -1,0 +1,222 @@
+#include "gamelink/monitor.h"
+
+#include "app/convert.h"
+#include "gamelink/find_top_window.h"
+#include "gamelink/game_access.h"
+#include "gamelink/globals.h"
+#include "gamelink/map_names.h"
+
+namespace ravelin {
+
+const std::array<std::wstring_view, 68> kFeatureControls = {
+    // Buttons and lists.
+    L"按钮_读取数据", L"按钮_删除", L"按钮_记录", L"按钮_传送", L"组合框_道具栏",
+    L"组合框_附加技能", L"列表框1",
+    // Check boxes.
+    L"选择框_MP保护", L"选择框_HP保护", L"选择框_刀刀烈火", L"选择框_刀刀斩空", L"选择框_隐身模式",
+    L"选择框_经验倍数1", L"选择框_全屏清怪", L"选择框_全屏清怪2", L"选择框_震气斩",
+    L"选择框_金钱倍数2", L"选择框_金钱倍数1", L"选择框_经验倍数2",
+    // Radio buttons.
+    L"单选框_高", L"单选框_低", L"单选框_急攻", L"单选框_快攻", L"单选框_很好", L"单选框_一般",
+    // Edit boxes of page 0.
+    L"编辑框1", L"编辑框2", L"编辑框_经验倍数1", L"编辑框_经验倍数2", L"编辑框_金钱倍数1",
+    L"编辑框_金钱倍数2",
+    // Character edit boxes.
+    L"编辑框_HP", L"编辑框_MP", L"编辑框_HPMAX", L"编辑框_MPMAX", L"编辑框_攻击小",
+    L"编辑框_攻击大", L"编辑框_魔法小", L"编辑框_魔法大", L"编辑框_防御小", L"编辑框_防御大",
+    L"编辑框_魔防小", L"编辑框_魔防大", L"编辑框_负重", L"编辑框_金钱", L"编辑框_等级",
+    L"编辑框_属性点", L"编辑框_技能点",
+    // Item edit boxes.
+    L"编辑框_HPP", L"编辑框_MPP", L"编辑框_APMIN", L"编辑框_APMAX", L"编辑框_魔法MIN",
+    L"编辑框_魔法MAX", L"编辑框_防御MIN", L"编辑框_防御MAX", L"编辑框_魔防min", L"编辑框_魔防MAX",
+    L"编辑框_躲避", L"编辑框_准确", L"编辑框_重量", L"编辑框_吸血", L"编辑框_麻痹", L"编辑框_幸运",
+    L"编辑框_锻造", L"编辑框_攻", L"编辑框_魔", L"编辑框_所需等级"};
+
+const std::array<std::wstring_view, 12> kFeatureCheckBoxes = {
+    L"选择框_MP保护",   L"选择框_HP保护",    L"选择框_刀刀烈火",  L"选择框_刀刀斩空",
+    L"选择框_隐身模式", L"选择框_经验倍数1", L"选择框_全屏清怪",  L"选择框_全屏清怪2",
+    L"选择框_震气斩",   L"选择框_金钱倍数2", L"选择框_金钱倍数1", L"选择框_经验倍数2"};
+
+// What one cycle shows; built on the monitor thread, applied on the window's.
+struct GameMonitor::Display {
+  bool loaded = false;
+  // A not-loaded cycle was merged in: uncheck the boxes, empty the list.
+  bool unloadSeen = false;
+  CharacterStatus shown{};  // the previous cycle's values
+  // 标签28 after the cycle; nothing when it keeps its text.
+  std::optional<std::wstring> location;
+};
+
+// Carries displays to the window's thread. Posted tasks hold it weakly, so a
+// task that runs after the monitor is gone does nothing.
+class GameMonitor::Pipe : public std::enable_shared_from_this<Pipe> {
+ public:
+  Pipe(Form& form, WindowHandle mainWindow, WindowPort& windows,
+       std::function<void()> boxesUnchecked)
+      : form_(form),
+        mainWindow_(mainWindow),
+        windows_(windows),
+        boxesUnchecked_(std::move(boxesUnchecked)) {}
+
+  // Monitor thread.
+  void Hand(Display display) {
+    {
+      std::lock_guard lock(mutex_);
+      if (pending_) {
+        Display& older = *pending_;
+        display.unloadSeen = display.unloadSeen || older.unloadSeen;
+        if (!display.location) display.location = std::move(older.location);
+        older = std::move(display);
+        return;
+      }
+      pending_ = std::move(display);
+    }
+    form_.Post([weak = weak_from_this()] {
+      if (auto pipe = weak.lock()) pipe->ApplyPending();
+    });
+  }
+
+ private:
+  // Window's thread.
+  void ApplyPending() {
+    std::optional<Display> display;
+    {
+      std::lock_guard lock(mutex_);
+      display.swap(pending_);
+    }
+    if (display) Apply(*display);
+  }
+
+  void SetLabel(std::wstring_view label, std::wstring_view text) {
+    if (form_.Text(label) != text) form_.SetText(label, text);
+  }
+
+  void Apply(const Display& d) {
+    ApplyOpacity();
+    for (std::wstring_view control : kFeatureControls) {
+      if (form_.Enabled(control) != d.loaded) form_.SetEnabled(control, d.loaded);
+    }
+    if (d.unloadSeen) {
+      // Writing checked raises no clicked event, so no patch is undone.
+      for (std::wstring_view box : kFeatureCheckBoxes) {
+        if (form_.Checked(box)) form_.SetChecked(box, false);
+      }
+      if (boxesUnchecked_) boxesUnchecked_();
+      if (form_.ItemCount(L"列表框1") > 0) form_.DeleteAllItems(L"列表框1");
+    }
+    const CharacterStatus& v = d.shown;
+    auto pair = [](int32_t left, int32_t right) {
+      return Int32ToText(left) + L"/" + Int32ToText(right);
+    };
+    SetLabel(L"标签_等级", d.loaded ? Int32ToText(v[kStatusLevel]) : L"0");
+    SetLabel(L"标签_经验", d.loaded ? Int32ToText(v[kStatusExperience]) : L"0");
+    SetLabel(L"标签_HP", d.loaded ? pair(v[kStatusHp], v[kStatusHpMax]) : L"0/0");
+    SetLabel(L"标签_MP", d.loaded ? pair(v[kStatusMp], v[kStatusMpMax]) : L"0/0");
+    SetLabel(L"标签_负重", d.loaded ? Int32ToText(v[kStatusLoad]) : L"0");
+    SetLabel(L"标签_金钱", d.loaded ? Int32ToText(v[kStatusMoney]) : L"0");
+    SetLabel(L"标签8", d.loaded ? kLoadedText : kNotLoadedText);
+    SetLabel(L"标签31", kCreditText);
+    if (d.location) SetLabel(L"标签28", *d.location);
+  }
+
+  void ApplyOpacity() {
+    if (mainWindow_ == 0) return;
+    const std::optional<uint8_t> alpha = SliderAlpha(form_.Position(L"滑块条1"));
+    if (!alpha) return;
+    // Set again only when something differs: the style and the alpha are
+    // what the cycle demands, without redrawing the window 5 times a second.
+    if (alpha == appliedAlpha_ && windows_.ExStyle(mainWindow_) == kExLayered) return;
+    SetWindowAlpha(windows_, mainWindow_, *alpha, 0, false);
+    appliedAlpha_ = alpha;
+  }
+
+  Form& form_;
+  const WindowHandle mainWindow_;
+  WindowPort& windows_;
+  std::function<void()> boxesUnchecked_;
+  std::mutex mutex_;
+  std::optional<Display> pending_;
+  std::optional<uint8_t> appliedAlpha_;  // window's thread only
+};
+
+GameMonitor::GameMonitor(Form& form, WindowHandle mainWindow, ProcessPort& processes,
+                         WindowPort& windows, StatusBoard& board,
+                         std::function<void()> boxesUnchecked)
+    : processes_(processes),
+      windows_(windows),
+      board_(board),
+      pipe_(std::make_shared<Pipe>(form, mainWindow, windows, std::move(boxesUnchecked))) {}
+
+GameMonitor::~GameMonitor() {
+  Stop();
+}
+
+void GameMonitor::RunCycle() {
+  const WindowHandle game = FindTopWindow(windows_, L"", kGameWindowClass, L"");
+  const int32_t owner = windows_.WindowProcessId(game);
+  const int32_t pid = owner == 0 ? -1 : owner;
+  GamePid.store(pid);
+  const bool loaded = windows_.IsWindow(game);
+
+  Display display;
+  display.loaded = loaded;
+  display.unloadSeen = !loaded;
+  display.shown = status_;
+  if (!loaded) display.location = L" ";
+
+  // Without a game id every access would reach the trainer itself, so the
+  // reads are skipped and hold what a failed read gives.
+  const bool attached = IsWritableGamePid(processes_, pid);
+  for (int i = 0; i < kStatusCount; ++i) {
+    int32_t value = -1;
+    if (attached) {
+      value = ReadGameInt32(processes_, pid, ParseAddressText(kStatusAddressTexts[i]), 0, false);
+    }
+    if (i == kStatusX || i == kStatusY) {
+      // Wraps like the 32-bit value it is instead of overflowing.
+      value = static_cast<int32_t>(static_cast<uint32_t>(value) + kCoordinateBias);
+    }
+    status_[i] = value;
+  }
+  board_.Publish(pid, loaded, status_);
+
+  if (auto name = MapName(status_[kStatusMapGroup], status_[kStatusMapNumber])) {
+    display.location = LocationText(*name, status_[kStatusX], status_[kStatusY]);
+  }
+  pipe_->Hand(std::move(display));
+}
+
+void GameMonitor::Start() {
+  if (thread_.joinable()) return;
+  {
+    std::lock_guard lock(stopMutex_);
+    stop_ = false;
+  }
+  thread_ = std::thread([this] { Run(); });
+}
+
+void GameMonitor::Stop() {
+  if (!thread_.joinable()) return;
+  {
+    std::lock_guard lock(stopMutex_);
+    stop_ = true;
+  }
+  stopChanged_.notify_all();
+  thread_.join();
+}
+
+void GameMonitor::Run() {
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point next = Clock::now();
+  while (RunFlag.load() == 1) {
+    RunCycle();
+    // A steady 200 ms beat; after an overlong cycle the next one still waits.
+    const Clock::time_point now = Clock::now();
+    next += kMonitorPeriod;
+    if (next <= now) next = now + kMonitorPeriod;
+    std::unique_lock lock(stopMutex_);
+    if (stopChanged_.wait_until(lock, next, [this] { return stop_; })) return;
+  }
+}
+
+}  // namespace ravelin

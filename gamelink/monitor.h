@@ -1,0 +1,81 @@
+// The monitor: every 200 ms it finds the game, sets GamePid, reads the
+// character's live values and shows them, the game's state and the window's
+// opacity.
+//
+// Threads. RunCycle runs on the monitor thread and touches no control: it
+// publishes its reading on the StatusBoard (for the guards) and hands the
+// display to the window's thread with Form::Post. Displays not yet applied
+// are merged, so a busy window's thread gets one task, not a queue; the
+// window's thread then writes a label only when its text differs, and
+// enables or disables only on a change. The slider is read there too, where
+// it belongs.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "app/form.h"
+#include "gamelink/process_port.h"
+#include "gamelink/status_board.h"
+#include "gamelink/window_port.h"
+
+namespace ravelin {
+
+// The 68 controls enabled while the game is loaded, disabled while it is not.
+extern const std::array<std::wstring_view, 68> kFeatureControls;
+// The 12 check boxes a not-loaded cycle unchecks (without a clicked event).
+extern const std::array<std::wstring_view, 12> kFeatureCheckBoxes;
+
+constexpr std::wstring_view kLoadedText = L"游戏已载入，可以使用修改器";
+constexpr std::wstring_view kNotLoadedText = L"游戏未载入，请检查游戏进程";
+constexpr std::wstring_view kCreditText = L"By Tessaly";
+constexpr std::chrono::milliseconds kMonitorPeriod{200};
+
+class GameMonitor {
+ public:
+  // mainWindow is the trainer's own window, whose opacity follows 滑块条1.
+  // boxesUnchecked runs on the window's thread after a not-loaded display
+  // has unchecked the boxes (the guards stop there).
+  GameMonitor(Form& form, WindowHandle mainWindow, ProcessPort& processes, WindowPort& windows,
+              StatusBoard& board, std::function<void()> boxesUnchecked);
+  ~GameMonitor();  // stops the thread; displays still queued do nothing
+  GameMonitor(const GameMonitor&) = delete;
+  GameMonitor& operator=(const GameMonitor&) = delete;
+
+  // One cycle on the calling thread (the monitor thread, or a test).
+  void RunCycle();
+
+  // The thread: RunCycle every 200 ms while RunFlag is 1. Start once.
+  void Start();
+  void Stop();
+
+  // The values read in the last cycle; monitor thread (or test) only.
+  const CharacterStatus& Status() const { return status_; }
+
+ private:
+  struct Display;
+  class Pipe;
+
+  void Run();
+
+  ProcessPort& processes_;
+  WindowPort& windows_;
+  StatusBoard& board_;
+  std::shared_ptr<Pipe> pipe_;
+  CharacterStatus status_{};  // 0 until the first read
+
+  std::mutex stopMutex_;
+  std::condition_variable stopChanged_;
+  bool stop_ = false;
+  std::thread thread_;
+};
+
+}  // namespace ravelin

@@ -1,0 +1,180 @@
+#include "gamelink/guards.h"
+
+#include <gtest/gtest.h>
+
+#include "app/convert.h"
+#include "app/headless_form.h"
+#include "gamelink/game_link.h"
+#include "gamelink/globals.h"
+#include "tests/support/fake_process_port.h"
+#include "tests/support/fake_window_port.h"
+
+namespace ravelin {
+namespace {
+
+using testing::FakeProcessPort;
+using testing::FakeWindowPort;
+using testing::Transfer;
+using namespace std::chrono_literals;
+
+TEST(GuardShouldRestoreTest, ThresholdRules) {
+  const struct {
+    std::wstring_view threshold;
+    int32_t current;
+    bool restore;
+  } cases[] = {
+      {L"1", 1, true},        {L"1", 2, false},        {L"1", 0, true},     {L"99.5", 99, true},
+      {L"99.5", 100, false},  {L"abc", 0, true},       {L"abc", 1, false},  {L"", -1, true},
+      {L"１００", 100, true}, {L"１００", 101, false}, {L"1e2", 100, true}, {L" 50x", 50, true},
+      {L"-5", -5, true},      {L"-5", -4, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(GuardShouldRestore(c.current, TextToNumber(c.threshold)), c.restore)
+        << c.current << " vs case " << (&c - cases);
+  }
+  // The difference is compared with 0.0000001, not with 0.
+  EXPECT_TRUE(GuardShouldRestore(100, 99.99999995));
+  EXPECT_FALSE(GuardShouldRestore(100, 99.9999998));
+}
+
+constexpr int32_t kGame = 6400;
+constexpr uint32_t kHpAddress = 0x572258;
+constexpr uint32_t kMpAddress = 0x572260;
+
+class GuardTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RunFlag.store(1);
+    GamePid.store(0);
+    processes.AddProcess(kGame);
+    game = windows.AddWindow(kGame, L"ThunderRT6FormDC");
+    SetHp(500, 500);
+    SetMp(200, 200);
+    Cycle();  // loaded: the boxes can be clicked
+  }
+  void TearDown() override {
+    for (const Transfer& t : processes.Transfers()) {
+      EXPECT_NE(t.pid, -1);
+      EXPECT_NE(t.pid, 0);
+    }
+  }
+  void SetHp(int32_t hp, int32_t max) {
+    processes.PokeInt32(kGame, kHpAddress, hp);
+    processes.PokeInt32(kGame, kHpAddress + 4, max);
+  }
+  void SetMp(int32_t mp, int32_t max) {
+    processes.PokeInt32(kGame, kMpAddress, mp);
+    processes.PokeInt32(kGame, kMpAddress + 4, max);
+  }
+  // One monitor cycle, shown, and handled by every running guard.
+  void Cycle() {
+    link.Monitor().RunCycle();
+    form.DrainPosted();
+    const uint64_t sequence = link.Board().Latest().sequence;
+    for (Guard* guard : {&link.HpGuard(), &link.MpGuard()}) {
+      if (guard->Running()) {
+        ASSERT_TRUE(guard->WaitHandled(sequence, 10s));
+      }
+    }
+  }
+  std::vector<Transfer> WritesTo(uint32_t address) {
+    std::vector<Transfer> writes;
+    for (const Transfer& t : processes.Writes()) {
+      if (t.address == address) writes.push_back(t);
+    }
+    return writes;
+  }
+  static std::vector<uint8_t> Bytes(int32_t value) {
+    const uint32_t v = static_cast<uint32_t>(value);
+    return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+  }
+
+  HeadlessForm form;
+  FakeProcessPort processes;
+  FakeWindowPort windows;
+  GameLink link{form, 0, processes, windows};
+  WindowHandle game = 0;
+};
+
+TEST_F(GuardTest, CheckStartsUncheckStopsAndCheckAgainRestarts) {
+  form.Click(L"选择框_HP保护");
+  EXPECT_TRUE(link.HpGuard().Running());
+  EXPECT_FALSE(link.MpGuard().Running());
+
+  SetHp(1, 500);  // falls to the threshold "1"
+  Cycle();        // read
+  ASSERT_EQ(WritesTo(kHpAddress).size(), 1u);
+  EXPECT_EQ(WritesTo(kHpAddress)[0].pid, kGame);
+  EXPECT_EQ(WritesTo(kHpAddress)[0].bytes, Bytes(500));
+  EXPECT_EQ(processes.PeekInt32(kGame, kHpAddress), 500);
+  Cycle();  // the restored value: nothing more
+  EXPECT_EQ(WritesTo(kHpAddress).size(), 1u);
+
+  form.Click(L"选择框_HP保护");
+  EXPECT_FALSE(link.HpGuard().Running());
+  SetHp(0, 500);
+  Cycle();
+  EXPECT_EQ(WritesTo(kHpAddress).size(), 1u);
+
+  form.Click(L"选择框_HP保护");
+  EXPECT_TRUE(link.HpGuard().Running());
+  // A guard started while the value is already low acts on the latest reading.
+  ASSERT_TRUE(link.HpGuard().WaitHandled(link.Board().Latest().sequence, 10s));
+  EXPECT_EQ(WritesTo(kHpAddress).size(), 2u);
+  EXPECT_TRUE(WritesTo(kMpAddress).empty());
+}
+
+TEST_F(GuardTest, AtMostOneWritePerReadingAndOneGuardPerResource) {
+  link.HpGuard().Start();
+  link.HpGuard().Start();             // a second start adds no second guard
+  link.HpGuard().SetThreshold(1000);  // always below: every reading asks for a restore
+  for (int i = 0; i < 5; ++i) Cycle();
+  EXPECT_EQ(WritesTo(kHpAddress).size(), 5u);
+}
+
+TEST_F(GuardTest, ThresholdFollowsTheBox) {
+  form.Click(L"选择框_MP保护");
+  form.Paste(L"编辑框2", L"150.5");
+  SetMp(151, 200);
+  Cycle();
+  EXPECT_TRUE(WritesTo(kMpAddress).empty());
+  SetMp(150, 200);
+  Cycle();
+  ASSERT_EQ(WritesTo(kMpAddress).size(), 1u);
+  EXPECT_EQ(WritesTo(kMpAddress)[0].bytes, Bytes(200));
+  form.Paste(L"编辑框2", L"不是数字");  // acts as 0
+  SetMp(1, 200);
+  Cycle();
+  EXPECT_EQ(WritesTo(kMpAddress).size(), 1u);
+  SetMp(0, 200);
+  Cycle();
+  EXPECT_EQ(WritesTo(kMpAddress).size(), 2u);
+  EXPECT_TRUE(WritesTo(kHpAddress).empty());
+}
+
+TEST_F(GuardTest, GameGoneUnchecksTheBoxAndStopsTheGuard) {
+  form.Click(L"选择框_HP保护");
+  form.Click(L"选择框_MP保护");
+  SetHp(1, 500);
+  windows.RemoveWindow(game);
+  Cycle();
+  EXPECT_FALSE(form.Checked(L"选择框_HP保护"));
+  EXPECT_FALSE(form.Checked(L"选择框_MP保护"));
+  EXPECT_FALSE(link.HpGuard().Running());
+  EXPECT_FALSE(link.MpGuard().Running());
+  EXPECT_TRUE(processes.Writes().empty());
+}
+
+TEST_F(GuardTest, NeverWritesWithoutAGame) {
+  windows.RemoveWindow(game);
+  link.HpGuard().Start();  // started behind the box's back
+  link.HpGuard().SetThreshold(1e9);
+  for (int i = 0; i < 3; ++i) {
+    link.Monitor().RunCycle();  // not shown: the guard keeps running
+    ASSERT_TRUE(link.HpGuard().WaitHandled(link.Board().Latest().sequence, 10s));
+  }
+  EXPECT_TRUE(processes.Writes().empty());
+}
+
+}  // namespace
+}  // namespace ravelin

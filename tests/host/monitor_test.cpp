@@ -1,0 +1,356 @@
+#include "gamelink/monitor.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+#include "app/headless_form.h"
+#include "gamelink/game_access.h"
+#include "gamelink/game_link.h"
+#include "gamelink/globals.h"
+#include "tests/support/fake_process_port.h"
+#include "tests/support/fake_window_port.h"
+
+namespace ravelin {
+namespace {
+
+using testing::FakeProcessPort;
+using testing::FakeWindowPort;
+using testing::Transfer;
+
+// The headless view, counting the writes the monitor makes.
+class CountingForm : public HeadlessForm {
+ public:
+  void SetText(std::wstring_view control, std::wstring_view text) override {
+    ++textWrites[std::wstring(control)];
+    HeadlessForm::SetText(control, text);
+  }
+  void SetEnabled(std::wstring_view control, bool enabled) override {
+    ++enableWrites[std::wstring(control)];
+    HeadlessForm::SetEnabled(control, enabled);
+  }
+  int TextWrites() const {
+    int n = 0;
+    for (const auto& [name, count] : textWrites) n += count;
+    return n;
+  }
+  int EnableWrites() const {
+    int n = 0;
+    for (const auto& [name, count] : enableWrites) n += count;
+    return n;
+  }
+  std::map<std::wstring, int> textWrites, enableWrites;
+};
+
+constexpr WindowHandle kMainWindow = 0x7001;
+constexpr int32_t kGame = 3120;
+
+class MonitorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RunFlag.store(1);
+    GamePid.store(0);
+    processes.AddProcess(kGame);
+  }
+  void TearDown() override {
+    // Nothing ever reaches the trainer itself or an id of 0.
+    for (const Transfer& t : processes.Transfers()) {
+      EXPECT_NE(t.pid, -1);
+      EXPECT_NE(t.pid, 0);
+      EXPECT_NE(t.pid, FakeProcessPort::kOwnPid);
+    }
+    EXPECT_EQ(processes.OpenCount(), 0u);
+  }
+
+  void Cycle() {
+    link.Monitor().RunCycle();
+    form.DrainPosted();
+  }
+  WindowHandle ShowGame() { return windows.AddWindow(kGame, L"ThunderRT6FormDC", L"麒麟传说"); }
+  void SetGame(int32_t hp, int32_t hpMax, int32_t mp, int32_t mpMax, int32_t experience,
+               int32_t level, int32_t x, int32_t y, int32_t money, int32_t load, int32_t group,
+               int32_t number) {
+    const int32_t values[] = {hp, hpMax, mp,    mpMax, experience, level,
+                              x,  y,     money, load,  group,      number};
+    for (int i = 0; i < kStatusCount; ++i) {
+      processes.PokeInt32(kGame, ParseAddressText(kStatusAddressTexts[i]), values[i]);
+    }
+  }
+  void ExpectNotLoaded() {
+    EXPECT_EQ(GamePid.load(), -1);
+    for (auto control : kFeatureControls) EXPECT_FALSE(form.Enabled(control)) << control.size();
+    for (auto box : kFeatureCheckBoxes) EXPECT_FALSE(form.Checked(box));
+    for (auto label : {L"标签_等级", L"标签_经验", L"标签_负重", L"标签_金钱"}) {
+      EXPECT_EQ(form.Text(label), L"0");
+    }
+    EXPECT_EQ(form.Text(L"标签_HP"), L"0/0");
+    EXPECT_EQ(form.Text(L"标签_MP"), L"0/0");
+    EXPECT_EQ(form.Text(L"标签28"), L" ");
+    EXPECT_EQ(form.ItemCount(L"列表框1"), 0);
+    EXPECT_EQ(form.Text(L"标签8"), kNotLoadedText);
+    EXPECT_EQ(form.Text(L"标签31"), kCreditText);
+  }
+  void ExpectLoaded() {
+    EXPECT_EQ(GamePid.load(), kGame);
+    for (auto control : kFeatureControls) EXPECT_TRUE(form.Enabled(control));
+    EXPECT_EQ(form.Text(L"标签8"), kLoadedText);
+    EXPECT_EQ(form.Text(L"标签31"), kCreditText);
+  }
+  // What a user left behind: boxes on, places recorded.
+  void FillControls() {
+    for (auto box : kFeatureCheckBoxes) form.SetChecked(box, true);
+    form.AddItem(L"列表框1", L"无名村 120,87");
+    form.SetText(L"标签28", L"无名村 120,87");
+  }
+
+  CountingForm form;
+  FakeProcessPort processes;
+  FakeWindowPort windows;
+  GameLink link{form, kMainWindow, processes, windows};
+};
+
+TEST_F(MonitorTest, FeatureListsAreTheControlsOfTheWindow) {
+  std::set<std::wstring_view> names(kFeatureControls.begin(), kFeatureControls.end());
+  EXPECT_EQ(names.size(), 68u);
+  for (auto name : kFeatureControls) EXPECT_NE(FindControl(name), nullptr);
+  for (auto box : kFeatureCheckBoxes) {
+    ASSERT_NE(FindControl(box), nullptr);
+    EXPECT_EQ(FindControl(box)->kind, ControlKind::kCheckBox);
+    EXPECT_TRUE(names.count(box));
+  }
+  EXPECT_FALSE(names.count(L"滑块条1"));
+  EXPECT_FALSE(names.count(L"编辑框_关于本修改器"));
+}
+
+TEST_F(MonitorTest, NoGameIsNotLoadedWithoutAnyTransfer) {
+  // No window at all, a hidden game window, a window of another class.
+  const std::function<void()> scenes[] = {
+      [] {},
+      [this] { windows.AddWindow(kGame, L"ThunderRT6FormDC", L"麒麟传说", false); },
+      [this] { windows.AddWindow(kGame, L"ThunderRT6Main", L"麒麟传说"); },
+  };
+  for (const auto& scene : scenes) {
+    scene();
+    FillControls();
+    Cycle();
+    ExpectNotLoaded();
+    EXPECT_EQ(processes.Transfers().size(), 0u);
+    // What failed reads give: -1, and -1 + 7 for the coordinates.
+    const CharacterStatus failed = {-1, -1, -1, -1, -1, -1, 6, 6, -1, -1, -1, -1};
+    EXPECT_EQ(link.Monitor().Status(), failed);
+    // Repeated every cycle: the list is emptied again.
+    form.AddItem(L"列表框1", L"海滩 1,2");
+    Cycle();
+    EXPECT_EQ(form.ItemCount(L"列表框1"), 0);
+  }
+}
+
+TEST_F(MonitorTest, GameShowsUpAndValueLabelsCatchUpOneCycleLater) {
+  SetGame(80, 120, 30, 40, 123456, 27, 113, 80, 5000, 300, 1, 1);
+  Cycle();  // no game yet
+  ExpectNotLoaded();
+
+  ShowGame();
+  Cycle();
+  ExpectLoaded();
+  // The previous cycle found no game: its values are what a failed read gives.
+  EXPECT_EQ(form.Text(L"标签_等级"), L"-1");
+  EXPECT_EQ(form.Text(L"标签_HP"), L"-1/-1");
+  // The location is taken from this cycle's reads.
+  EXPECT_EQ(form.Text(L"标签28"), L"无名村 120,87");
+
+  Cycle();
+  EXPECT_EQ(form.Text(L"标签_等级"), L"27");
+  EXPECT_EQ(form.Text(L"标签_经验"), L"123456");
+  EXPECT_EQ(form.Text(L"标签_HP"), L"80/120");
+  EXPECT_EQ(form.Text(L"标签_MP"), L"30/40");
+  EXPECT_EQ(form.Text(L"标签_负重"), L"300");
+  EXPECT_EQ(form.Text(L"标签_金钱"), L"5000");
+}
+
+TEST_F(MonitorTest, FirstCycleShowsZeros) {
+  SetGame(80, 120, 30, 40, 1, 27, 113, 80, 5000, 300, 1, 1);
+  ShowGame();
+  Cycle();
+  ExpectLoaded();
+  EXPECT_EQ(form.Text(L"标签_等级"), L"0");
+  EXPECT_EQ(form.Text(L"标签_HP"), L"0/0");
+  EXPECT_EQ(form.Text(L"标签_MP"), L"0/0");
+}
+
+TEST_F(MonitorTest, TwelveReadsInTableOrder) {
+  SetGame(1, 2, 3, 4, 5, 6, -7, 1000, 9, 10, 35, 2);
+  ShowGame();
+  Cycle();
+  const auto log = processes.Transfers();
+  ASSERT_EQ(log.size(), 36u);
+  for (int i = 0; i < kStatusCount; ++i) {
+    EXPECT_EQ(log[3 * i].kind, Transfer::kOpen);
+    EXPECT_EQ(log[3 * i + 1].kind, Transfer::kRead);
+    EXPECT_EQ(log[3 * i + 1].address, ParseAddressText(kStatusAddressTexts[i]));
+    EXPECT_EQ(log[3 * i + 1].bytes.size(), 4u);
+    EXPECT_EQ(log[3 * i + 2].kind, Transfer::kClose);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(log[3 * i + k].pid, kGame);
+  }
+  const CharacterStatus expected = {1, 2, 3, 4, 5, 6, 0, 1007, 9, 10, 35, 2};
+  EXPECT_EQ(link.Monitor().Status(), expected);
+  EXPECT_EQ(form.Text(L"标签28"), L"海滩 0,1007");
+}
+
+TEST_F(MonitorTest, MapLabel) {
+  ShowGame();
+  const struct {
+    int32_t group, number, x, y;
+    std::wstring_view label;
+  } cases[] = {
+      {1, 1, 113, 80, L"无名村 120,87"},
+      {35, 2, 0, 0, L"海滩 7,7"},
+      {34, 1, -10, 3, L"海滩 -3,10"},
+      {23, 1, 50, 50, L"海滩 -3,10"},                   // outside the table: unchanged
+      {2, 10, 2147483647, -8, L"蛙洞 -2147483642,-1"},  // the bias wraps as a 32-bit value
+  };
+  for (const auto& c : cases) {
+    SetGame(1, 1, 1, 1, 1, 1, c.x, c.y, 1, 1, c.group, c.number);
+    Cycle();
+    EXPECT_EQ(form.Text(L"标签28"), c.label) << c.group << "/" << c.number;
+  }
+}
+
+TEST_F(MonitorTest, FailedReadsShowMinusOneAndCoordinatesSix) {
+  constexpr int32_t kUnmapped = 5150;  // a process whose status addresses are not mapped
+  processes.AddProcess(kUnmapped, 0x100000, 0x1000);
+  windows.AddWindow(kUnmapped, L"ThunderRT6FormDC");
+  form.SetText(L"标签28", L"old");
+  Cycle();
+  Cycle();
+  EXPECT_EQ(GamePid.load(), kUnmapped);
+  EXPECT_EQ(form.Text(L"标签_等级"), L"-1");
+  EXPECT_EQ(form.Text(L"标签_HP"), L"-1/-1");
+  EXPECT_EQ(link.Monitor().Status()[kStatusX], 6);
+  EXPECT_EQ(link.Monitor().Status()[kStatusY], 6);
+  EXPECT_EQ(form.Text(L"标签28"), L"old");
+}
+
+TEST_F(MonitorTest, GameExitsAndTheNextCycleIsNotLoaded) {
+  SetGame(80, 120, 30, 40, 1, 27, 113, 80, 5000, 300, 1, 1);
+  const WindowHandle game = ShowGame();
+  Cycle();
+  Cycle();
+  ExpectLoaded();
+  FillControls();
+
+  windows.RemoveWindow(game);
+  processes.RemoveProcess(kGame);
+  processes.ClearTransfers();
+  Cycle();
+  ExpectNotLoaded();
+  EXPECT_TRUE(processes.Transfers().empty());
+}
+
+TEST_F(MonitorTest, WindowGoneWithinTheCycle) {
+  // The window is found, then gone before its owner is asked for.
+  windows.RemoveAfterEnumeration(ShowGame());
+  FillControls();
+  Cycle();
+  ExpectNotLoaded();
+  EXPECT_TRUE(processes.Transfers().empty());
+}
+
+TEST_F(MonitorTest, FirstVisibleGameWindowWins) {
+  windows.AddWindow(11, L"ThunderRT6FormDC", L"", false);
+  windows.AddWindow(12, L"Notepad", L"");
+  ShowGame();
+  windows.AddWindow(13, L"ThunderRT6FormDC", L"");
+  Cycle();
+  ExpectLoaded();
+}
+
+TEST_F(MonitorTest, OpacityFollowsTheSlider) {
+  const struct {
+    int position;
+    uint8_t alpha;
+  } cases[] = {{1, 255}, {9, 135}, {17, 15}, {2, 240}};
+  for (const auto& c : cases) {
+    form.SetPosition(L"滑块条1", c.position);
+    Cycle();
+    const auto o = windows.OpacityOf(kMainWindow);
+    EXPECT_EQ(o.alpha, c.alpha) << c.position;
+    EXPECT_EQ(o.exStyle, 0x80000u);
+    EXPECT_EQ(o.colourKey, 0u);
+    EXPECT_EQ(o.flags, 2u);
+  }
+}
+
+TEST_F(MonitorTest, OpacitySetAgainOnlyWhenSomethingDiffers) {
+  form.SetPosition(L"滑块条1", 9);
+  Cycle();
+  Cycle();
+  EXPECT_EQ(windows.OpacityOf(kMainWindow).attributeWrites, 1);
+  // Another hand changed the style: the cycle puts the bare layered bit back.
+  windows.SetExStyleDirectly(kMainWindow, 0x80000 | 0x100);
+  Cycle();
+  EXPECT_EQ(windows.OpacityOf(kMainWindow).exStyle, 0x80000u);
+  EXPECT_EQ(windows.OpacityOf(kMainWindow).attributeWrites, 2);
+}
+
+TEST_F(MonitorTest, ControlsWrittenOnlyOnChange) {
+  SetGame(80, 120, 30, 40, 1, 27, 113, 80, 5000, 300, 1, 1);
+  ShowGame();
+  Cycle();
+  Cycle();
+  const int texts = form.TextWrites();
+  const int enables = form.EnableWrites();
+  Cycle();
+  EXPECT_EQ(form.TextWrites(), texts);
+  EXPECT_EQ(form.EnableWrites(), enables);
+  // One value changes: one label is written.
+  processes.PokeInt32(kGame, 0x5722A8, 5001);
+  Cycle();
+  Cycle();
+  EXPECT_EQ(form.TextWrites(), texts + 1);
+  EXPECT_EQ(form.textWrites[L"标签_金钱"], 2);
+}
+
+TEST_F(MonitorTest, CyclesNotYetShownAreMergedIntoOneTask) {
+  SetGame(80, 120, 30, 40, 1, 27, 113, 80, 5000, 300, 1, 1);
+  FillControls();
+  form.SetText(L"标签28", L"old");
+  link.Monitor().RunCycle();  // not loaded
+  ShowGame();
+  link.Monitor().RunCycle();                 // loaded
+  processes.PokeInt32(kGame, 0x572150, 23);  // a map outside the table
+  link.Monitor().RunCycle();
+  const int before = form.TextWrites();
+  form.DrainPosted();
+  ExpectLoaded();
+  // The not-loaded cycle in between still unchecked the boxes, emptied the
+  // list and blanked the map label.
+  for (auto box : kFeatureCheckBoxes) EXPECT_FALSE(form.Checked(box));
+  EXPECT_EQ(form.ItemCount(L"列表框1"), 0);
+  EXPECT_EQ(form.Text(L"标签28"), L"无名村 120,87");
+  EXPECT_EQ(form.Text(L"标签_HP"), L"80/120");
+  EXPECT_GT(form.TextWrites(), before);
+}
+
+TEST_F(MonitorTest, ThreadRunsCyclesUntilStopped) {
+  ShowGame();
+  link.Start();
+  // The board counts cycles; wait for a few with a generous deadline.
+  std::atomic<bool> never{false};
+  uint64_t seen = 0;
+  for (int i = 0; i < 3; ++i) {
+    auto reading = link.Board().WaitNewer(seen, never);
+    ASSERT_TRUE(reading);
+    seen = reading->sequence;
+  }
+  link.Monitor().Stop();
+  form.DrainPosted();
+  ExpectLoaded();
+  const uint64_t stopped = link.Board().Latest().sequence;
+  link.Monitor().RunCycle();  // the thread is gone: only this cycle counts
+  EXPECT_EQ(link.Board().Latest().sequence, stopped + 1);
+}
+
+}  // namespace
+}  // namespace ravelin

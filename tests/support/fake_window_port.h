@@ -1,0 +1,67 @@
+// Windows and processes in memory, in a chosen enumeration order, with the
+// opacity calls recorded.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "gamelink/window_port.h"
+
+namespace ravelin::testing {
+
+class FakeWindowPort : public WindowPort {
+ public:
+  // Appends a top-level window at the end of the enumeration order.
+  WindowHandle AddWindow(int32_t pid, std::wstring className, std::wstring title = L"",
+                         bool visible = true);
+  void RemoveWindow(WindowHandle window);
+  void SetVisible(WindowHandle window, bool visible);
+  void AddProcess(int32_t pid, std::wstring exeName, int32_t parentPid = 0);
+  // The window disappears right after the next enumeration, as when the game
+  // exits in the middle of a cycle.
+  void RemoveAfterEnumeration(WindowHandle window);
+
+  struct Opacity {
+    uint32_t exStyle = 0;
+    bool layered = false;  // SetLayeredAttributes was called
+    uint32_t colourKey = 0;
+    uint8_t alpha = 0;
+    uint32_t flags = 0;
+    int styleWrites = 0;
+    int attributeWrites = 0;
+  };
+  Opacity OpacityOf(WindowHandle window) const;
+  void SetExStyleDirectly(WindowHandle window, uint32_t style);  // as the system would
+  int SnapshotCount() const;
+  int EnumerationCount() const;
+
+  std::vector<WindowRecord> VisibleTopWindows() override;
+  std::vector<ProcessRecord> Processes() override;
+  bool IsWindow(WindowHandle window) override;
+  int32_t WindowProcessId(WindowHandle window) override;
+  uint32_t ExStyle(WindowHandle window) override;
+  void SetExStyle(WindowHandle window, uint32_t style) override;
+  void SetLayeredAttributes(WindowHandle window, uint32_t colourKey, uint8_t alpha,
+                            uint32_t flags) override;
+
+ private:
+  struct Window {
+    WindowRecord record;
+    bool visible = true;
+    bool removeAfterEnumeration = false;
+  };
+  Window* Find(WindowHandle window);
+
+  mutable std::mutex mutex_;
+  std::vector<Window> windows_;
+  std::vector<ProcessRecord> processes_;
+  std::map<WindowHandle, Opacity> opacity_;
+  WindowHandle nextHandle_ = 0x10010;
+  int snapshots_ = 0;
+  int enumerations_ = 0;
+};
+
+}  // namespace ravelin::testing
