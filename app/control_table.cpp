@@ -19,7 +19,9 @@ constexpr std::wstring_view kAboutText =
     L" 3.经验倍数1：快速升级模式，最大倍数255.适用同全屏清怪1\r\n"
     L"   经验倍数2：适用同全屏清怪2\r\n"
     L" 4.刀刀斩空：开启战士技能。刀刀烈火同属其阵线。二者不可同时开启。\r\n"
-    L" 5.传送：先记录要传送的坐标，然后按传送键传送，跨地图传送暂未实现。不支持部分LP修改版，地图名显示异常。\r\n"
+    L" 5."
+    L"传送：先记录要传送的坐标，然后按传送键传送，跨地图传送暂未实现。不支持部分LP修改版，地图名显"
+    L"示异常。\r\n"
     L" 6.人物属性：先读取数据，然后直接输入数据修改即可\r\n"
     L" 7.物品修改：先选择要修改的道具栏物品，然后直接输入数据修改。\r\n"
     L" 8.金钱倍数1：适用同全屏清怪1\r\n"
@@ -31,7 +33,7 @@ constexpr std::wstring_view kAboutText =
 // clang-format off
 constexpr ControlSpec kControls[] = {
 {L"选择夹1", ControlKind::kTab, L"", -1, 0, 0, 440, 400, L"", FontId::kKai14, kDefaultColour, kDefaultColour, 0, FormEvent::kNone},
-    {L"标签8", ControlKind::kLabel, L"", -1, 0, 400, 440, 24, L"", FontId::kSystem, kDefaultColour, kDefaultColour, kBorder | kGradient, FormEvent::kNone},
+    {L"标签8", ControlKind::kLabel, L"", -1, 0, 400, 440, 24, L"", FontId::kKai12, kDefaultColour, kDefaultColour, kBorder | kGradient, FormEvent::kNone},
     {L"分组框1", ControlKind::kGroupBox, L"选择夹1", 0, 13, 31, 187, 170, L"人物信息", FontId::kKai14, kDefaultColour, kDefaultColour, 0, FormEvent::kNone},
     {L"分组框2", ControlKind::kGroupBox, L"选择夹1", 0, 213, 31, 195, 89, L"保护", FontId::kKai14, kDefaultColour, kDefaultColour, 0, FormEvent::kNone},
     {L"标签1", ControlKind::kLabel, L"选择夹1", 0, 24, 50, 80, 24, L"人物等级：", FontId::kKai12, kDefaultColour, kDefaultColour, 0, FormEvent::kNone},
@@ -179,9 +181,8 @@ constexpr std::wstring_view kTabCaptions[] = {L"基础修改", L"人物属性修
                                               L"关于本修改器"};
 
 constexpr std::wstring_view kSkillNames[] = {
-    L"无",       L"精神打击", L"斩空",     L"火龙剑", L"震气斩", L"",       L"",
-    L"精神之盾", L"回生术",   L"精灵召唤", L"冰雪寒空", L"雷电术", L"怒石", L"疾风阵",
-    L"疾风奔驰", L"太极炎阵"};
+    L"无",     L"精神打击", L"斩空",     L"火龙剑", L"震气斩", L"",       L"",         L"精神之盾",
+    L"回生术", L"精灵召唤", L"冰雪寒空", L"雷电术", L"怒石",   L"疾风阵", L"疾风奔驰", L"太极炎阵"};
 
 // Row r and column c (from 1) is slot 6 * (r - 1) + (c - 1): "第r行第c个".
 constexpr auto kSlotNames = [] {
@@ -197,10 +198,15 @@ constexpr auto kSlotNames = [] {
   return names;
 }();
 
+// The two gradient labels: colour stops from one end to the other.
+constexpr uint32_t kStatusGradient[] = {Rgb(0x00FFFF), Rgb(0x00FF00), Rgb(0xFFFF00)};
+constexpr uint32_t kAuthorGradient[] = {Rgb(0x0000FF), Rgb(0x00FF00), Rgb(0xFF0000)};
 
 }  // namespace
 
-std::span<const ControlSpec> MainWindowControls() { return kControls; }
+std::span<const ControlSpec> MainWindowControls() {
+  return kControls;
+}
 
 const ControlSpec* FindControl(std::wstring_view name) {
   for (const ControlSpec& control : kControls) {
@@ -221,9 +227,27 @@ ControlRect ClientRect(const ControlSpec& control) {
   return rect;
 }
 
-std::span<const std::wstring_view> TabCaptions() { return kTabCaptions; }
-std::span<const std::wstring_view> SlotNames() { return kSlotNames; }
-std::span<const std::wstring_view> SkillNames() { return kSkillNames; }
-std::wstring_view AboutText() { return kAboutText; }
+int ControlId(const ControlSpec& control) {
+  return kFirstControlId + static_cast<int>(&control - kControls);
+}
+
+std::span<const uint32_t> GradientColours(std::wstring_view name) {
+  if (name == L"标签8") return kStatusGradient;
+  if (name == L"标签31") return kAuthorGradient;
+  return {};
+}
+
+std::span<const std::wstring_view> TabCaptions() {
+  return kTabCaptions;
+}
+std::span<const std::wstring_view> SlotNames() {
+  return kSlotNames;
+}
+std::span<const std::wstring_view> SkillNames() {
+  return kSkillNames;
+}
+std::wstring_view AboutText() {
+  return kAboutText;
+}
 
 }  // namespace ravelin

@@ -39,7 +39,9 @@ enum ControlFlag : uint32_t {
 };
 
 constexpr uint32_t kDefaultColour = 0xFFFFFFFFu;  // leave the system colour
-constexpr uint32_t Rgb(uint32_t rrggbb) { return rrggbb; }
+constexpr uint32_t Rgb(uint32_t rrggbb) {
+  return rrggbb;
+}
 
 struct ControlSpec {
   std::wstring_view name;
@@ -47,7 +49,7 @@ struct ControlSpec {
   // L"" for the window's client area, L"选择夹1" with a page for a control
   // placed on a tab page, or a group box's name.
   std::wstring_view parent;
-  int page;  // tab page 0..3, or -1 for the two controls directly on the window
+  int page;        // tab page 0..3, or -1 for the two controls directly on the window
   int x, y, w, h;  // relative to the parent as described above
   std::wstring_view text;
   FontId font;
@@ -66,6 +68,14 @@ struct ControlRect {
   int x, y, w, h;
 };
 ControlRect ClientRect(const ControlSpec& control);
+
+// The child-window id of a row: its index from kFirstControlId on, so a
+// driver in another process finds a control by name through this table.
+constexpr int kFirstControlId = 1000;
+int ControlId(const ControlSpec& control);
+
+// Colour stops of a kGradient row, first to last; empty for other rows.
+std::span<const uint32_t> GradientColours(std::wstring_view name);
 
 std::span<const std::wstring_view> TabCaptions();
 std::span<const std::wstring_view> SlotNames();   // the 36 items of 组合框_道具栏

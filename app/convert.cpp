@@ -8,8 +8,12 @@
 namespace ravelin {
 namespace {
 
-bool IsSpace(wchar_t c) { return c == L' ' || (c >= L'\t' && c <= L'\r'); }
-bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
+bool IsSpace(wchar_t c) {
+  return c == L' ' || (c >= L'\t' && c <= L'\r');
+}
+bool IsDigit(wchar_t c) {
+  return c >= L'0' && c <= L'9';
+}
 
 }  // namespace
 
@@ -37,8 +41,8 @@ double TextToNumber(std::wstring_view raw) {
   // Gather the digits into a plain ASCII string for from_chars, which never
   // looks at the locale.
   std::string number;
-  int intDigits = 0;        // significant digits before the point
-  int leadingFracZeros = 0; // zeros after the point before the first significant digit
+  int intDigits = 0;         // significant digits before the point
+  int leadingFracZeros = 0;  // zeros after the point before the first significant digit
   bool seenSignificant = false;
   while (i < text.size() && IsDigit(text[i])) {
     if (text[i] != L'0' || seenSignificant) {
@@ -110,9 +114,13 @@ int32_t NumberToInt32(double value) {
   return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(wide)));
 }
 
-int32_t TextToInt32(std::wstring_view text) { return NumberToInt32(TextToNumber(text)); }
+int32_t TextToInt32(std::wstring_view text) {
+  return NumberToInt32(TextToNumber(text));
+}
 
-std::wstring Int32ToText(int32_t value) { return std::to_wstring(value); }
+std::wstring Int32ToText(int32_t value) {
+  return std::to_wstring(value);
+}
 
 int ByteInputValue(std::wstring_view text) {
   size_t i = 0;

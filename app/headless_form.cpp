@@ -41,19 +41,27 @@ void HeadlessForm::ChangeContent(State& state, std::wstring text) {
   }
 }
 
-std::wstring HeadlessForm::Text(std::wstring_view control) const { return At(control).text; }
+std::wstring HeadlessForm::Text(std::wstring_view control) const {
+  return At(control).text;
+}
 void HeadlessForm::SetText(std::wstring_view control, std::wstring_view text) {
   ChangeContent(At(control), std::wstring(text));
 }
-bool HeadlessForm::Enabled(std::wstring_view control) const { return At(control).enabled; }
+bool HeadlessForm::Enabled(std::wstring_view control) const {
+  return At(control).enabled;
+}
 void HeadlessForm::SetEnabled(std::wstring_view control, bool enabled) {
   At(control).enabled = enabled;
 }
-bool HeadlessForm::Checked(std::wstring_view control) const { return At(control).checked; }
+bool HeadlessForm::Checked(std::wstring_view control) const {
+  return At(control).checked;
+}
 void HeadlessForm::SetChecked(std::wstring_view control, bool checked) {
   At(control).checked = checked;
 }
-int HeadlessForm::Selection(std::wstring_view control) const { return At(control).selection; }
+int HeadlessForm::Selection(std::wstring_view control) const {
+  return At(control).selection;
+}
 void HeadlessForm::SetSelection(std::wstring_view control, int index) {
   State& state = At(control);
   state.selection = index >= 0 && index < static_cast<int>(state.items.size()) ? index : -1;
@@ -87,7 +95,9 @@ void HeadlessForm::DeleteAllItems(std::wstring_view control) {
   state.items.clear();
   state.selection = -1;
 }
-int HeadlessForm::Position(std::wstring_view control) const { return At(control).position; }
+int HeadlessForm::Position(std::wstring_view control) const {
+  return At(control).position;
+}
 void HeadlessForm::SetPosition(std::wstring_view control, int position) {
   At(control).position = position < 1 ? 1 : position > 17 ? 17 : position;
 }

@@ -40,7 +40,7 @@ class HeadlessForm : public Form {
 
   // The user's actions; a disabled control takes none of them.
   void Click(std::wstring_view control);
-  void Type(std::wstring_view control, std::wstring_view keys);  // one key at a time; \b erases
+  void Type(std::wstring_view control, std::wstring_view keys);   // one key at a time; \b erases
   void Paste(std::wstring_view control, std::wstring_view text);  // replaces the text, unfiltered
   void Leave(std::wstring_view control);                          // focus loss
   void Pick(std::wstring_view control, int index);                // selection changed

@@ -1,35 +1,68 @@
-// Start-up: a bare main window until the control table view lands.
+// Start-up and shutdown: the main window from the control table, the skin,
+// the features bound by control name, the game link, the message loop.
 #include <windows.h>
+
+#include "app/bind_features.h"
+#include "app/startup.h"
+#include "app/win32_form_view.h"
+#include "app/win32_prompt.h"
+#include "app/win32_skin_library.h"
+#include "gamelink/globals.h"
+#include "gamelink/win32_process_port.h"
 
 namespace {
 
-LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_DESTROY) {
-    PostQuitMessage(0);
-    return 0;
+constexpr int kIconResource = 1;
+
+// Until the skin catalog is built in, no skin data reaches the entry.
+std::span<const uint8_t> BuiltInSkinData(int) {
+  return {};
+}
+
+int RunMessageLoop(HWND window) {
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    // The dialog manager gives Tab navigation and swallows Enter and Esc.
+    if (IsDialogMessageW(window, &msg)) continue;
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
   }
-  return DefWindowProcW(window, message, wParam, lParam);
+  return 0;
 }
 
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = MainWindowProc;
-  wc.hInstance = instance;
-  wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  wc.lpszClassName = L"RavelinMain";
-  RegisterClassW(&wc);
-  HWND window = CreateWindowExW(0, wc.lpszClassName, L"Ravelin v1.2（支持多版本）",
-                                WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
-                                CW_USEDEFAULT, CW_USEDEFAULT, 446, 452, nullptr, nullptr,
-                                instance, nullptr);
-  ShowWindow(window, show);
-  MSG msg;
-  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
+  using namespace ravelin;
+  const std::wstring directory = ProgramDirectory();
+  SetCurrentDirectoryW(directory.c_str());
+
+  // Everything below lives until the process ends: the monitor and guard
+  // threads are never joined and may still be running when the window closes.
+  HICON icon = LoadIconW(instance, MAKEINTRESOURCEW(kIconResource));
+  Win32FormView view(instance, icon, /*quitOnDestroy=*/true);
+  Win32ProcessPort port;
+  GameAccess game(port, GamePid);
+  Win32Prompt prompt;
+  const FeatureContext features{view, game, prompt};
+  BindFeatures(features);
+
+  Win32SkinLibrary skin(directory, EmbeddedSkinLibrary(), BuiltInSkinData);
+  int exitCode = 0;
+  if (!view.Window()) {
+    exitCode = -1;
+  } else if (RunCreatedHandler(view, skin, [&] { StartGameLink(features); }) ==
+             StartupResult::kSkinLibraryMissing) {
+    const std::wstring text = SkinLibraryMissingText();
+    MessageBoxW(nullptr, text.c_str(), std::wstring(kInfoCaption).c_str(),
+                MB_OK | MB_ICONERROR | MB_TASKMODAL);
+    exitCode = -1;
+  } else {
+    ShowWindow(view.Window(), show);
+    UpdateWindow(view.Window());
+    exitCode = RunMessageLoop(view.Window());
   }
-  return static_cast<int>(msg.wParam);
+  // End here, without running static destructors under threads that are
+  // still running; the threads end with the process.
+  ExitProcess(static_cast<UINT>(exitCode));
 }

@@ -1,0 +1,43 @@
+// The main window's created handler, in its fixed order, over a seam for the
+// skin library so the sequence is the same in the program and in tests.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "app/form.h"
+
+namespace ravelin {
+
+inline constexpr std::wstring_view kWindowTitle = L"Ravelin v1.2（支持多版本）";
+inline constexpr std::wstring_view kSkinLibraryFile = L"SkinH_EL.dll";
+inline constexpr std::string_view kSkinEntryName = "SkinH_AttachRes";
+inline constexpr int kStartupSkin = 24;
+
+// The skin library as start-up sees it.
+class SkinLibrary {
+ public:
+  virtual ~SkinLibrary() = default;
+  // Writes the library file next to the program when it is missing; a file
+  // already there is used as it is. Failures are not reported here: they
+  // show as a missing entry on the next call.
+  virtual void EnsureFile() = 0;
+  // Applies a built-in skin through the library's entry. False only when the
+  // library or its entry cannot be found; a skin the entry refuses still
+  // counts as found (the window stays unskinned).
+  virtual bool Attach(int skinNumber) = 0;
+};
+
+enum class StartupResult { kRunning, kSkinLibraryMissing };
+
+// Ensure the library file, apply skin 24, set the title, lock the about box,
+// then startGameLink (RunFlag to 1, then the monitor). Stops right after the
+// skin when the library cannot be found; the caller reports that and ends.
+StartupResult RunCreatedHandler(Form& form, SkinLibrary& skin,
+                                const std::function<void()>& startGameLink);
+
+// The text of the message box shown when the library or its entry is missing.
+std::wstring SkinLibraryMissingText();
+
+}  // namespace ravelin

@@ -1,0 +1,14 @@
+// The prompt seam over MessageBoxW: no owner window, modal for the program.
+#pragma once
+
+#include "app/prompt.h"
+
+namespace ravelin {
+
+class Win32Prompt final : public Prompt {
+ public:
+  PromptAnswer Show(std::wstring_view caption, std::wstring_view text,
+                    PromptButtons buttons) override;
+};
+
+}  // namespace ravelin

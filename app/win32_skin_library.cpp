@@ -1,0 +1,119 @@
+#include "app/win32_skin_library.h"
+
+#include <algorithm>
+
+namespace ravelin {
+namespace {
+
+// SkinH_AttachRes(skin data, length, password, 0, 0, 0); the result is ignored.
+using AttachResEntry = int(WINAPI*)(unsigned char* data, int length, const char* password, int, int,
+                                    int);
+
+class FileHandle {
+ public:
+  explicit FileHandle(HANDLE handle) : handle_(handle) {}
+  ~FileHandle() { Close(); }
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+  bool Valid() const { return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE; }
+  HANDLE Get() const { return handle_; }
+  bool Close() {
+    const bool closed = Valid() && CloseHandle(handle_);
+    handle_ = nullptr;
+    return closed;
+  }
+
+ private:
+  HANDLE handle_;
+};
+
+bool Exists(const std::wstring& path) {
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW(path.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return false;
+  FindClose(search);
+  return true;
+}
+
+bool WriteWhole(const std::wstring& path, std::span<const uint8_t> bytes) {
+  // Opened for exclusive use: nobody reads a half-written file.
+  FileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.Valid()) return false;
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 20));
+    DWORD written = 0;
+    if (!WriteFile(file.Get(), bytes.data() + done, chunk, &written, nullptr) || written == 0) {
+      return false;
+    }
+    done += written;
+  }
+  return FlushFileBuffers(file.Get()) && file.Close();
+}
+
+}  // namespace
+
+std::wstring ProgramDirectory() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0) return L".";
+    if (length < path.size()) {
+      path.resize(length);
+      break;
+    }
+    path.resize(path.size() * 2);
+  }
+  const size_t slash = path.find_last_of(L"\\/");
+  return slash == std::wstring::npos ? L"." : path.substr(0, slash);
+}
+
+std::span<const uint8_t> EmbeddedSkinLibrary() {
+  HRSRC resource = FindResourceW(nullptr, L"SKINH_EL", MAKEINTRESOURCEW(10) /* RT_RCDATA */);
+  if (!resource) return {};
+  HGLOBAL loaded = LoadResource(nullptr, resource);
+  const void* bytes = loaded ? LockResource(loaded) : nullptr;
+  if (!bytes) return {};
+  return {static_cast<const uint8_t*>(bytes), SizeofResource(nullptr, resource)};
+}
+
+bool EnsureSkinLibraryFile(const std::wstring& directory, std::span<const uint8_t> image) {
+  const std::wstring path = directory + L"\\" + std::wstring(kSkinLibraryFile);
+  if (Exists(path)) return true;
+  wchar_t temporary[MAX_PATH + 16];
+  if (!GetTempFileNameW(directory.c_str(), L"skn", 0, temporary)) return false;
+  // Without MOVEFILE_REPLACE_EXISTING a file another start put there first wins.
+  if (!WriteWhole(temporary, image) ||
+      !MoveFileExW(temporary, path.c_str(), MOVEFILE_WRITE_THROUGH)) {
+    DeleteFileW(temporary);
+    return Exists(path);
+  }
+  SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_HIDDEN);
+  return true;
+}
+
+void Win32SkinLibrary::EnsureFile() {
+  EnsureSkinLibraryFile(directory_, image_);
+}
+
+bool Win32SkinLibrary::Attach(int skinNumber) {
+  if (!module_) {
+    // By full path: only the file in the program directory is ever loaded.
+    const std::wstring path = directory_ + L"\\" + std::wstring(kSkinLibraryFile);
+    module_ = LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    if (!module_) return false;
+  }
+  const std::string entryName(kSkinEntryName);
+  auto entry = reinterpret_cast<AttachResEntry>(
+      reinterpret_cast<void*>(GetProcAddress(module_, entryName.c_str())));
+  if (!entry) return false;
+  // The skin gets a buffer of its own; a number without a skin passes no data.
+  const std::span<const uint8_t> skin = skins_ ? skins_(skinNumber) : std::span<const uint8_t>();
+  skinBuffer_.assign(skin.begin(), skin.end());
+  entry(skinBuffer_.empty() ? nullptr : skinBuffer_.data(), static_cast<int>(skinBuffer_.size()),
+        "", 0, 0, 0);
+  return true;
+}
+
+}  // namespace ravelin
