@@ -1,0 +1,259 @@
+#include "app/control_table.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/bind_features.h"
+#include "app/headless_form.h"
+#include "gamelink/globals.h"
+#include "tests/support/fake_process_port.h"
+
+namespace ravelin {
+namespace {
+
+std::string Utf8(std::wstring_view text) {
+  std::string out;
+  for (wchar_t c : text) {
+    const auto u = static_cast<uint32_t>(c);
+    if (u < 0x80) {
+      out += static_cast<char>(u);
+    } else if (u < 0x800) {
+      out += static_cast<char>(0xC0 | (u >> 6));
+      out += static_cast<char>(0x80 | (u & 0x3F));
+    } else {
+      out += static_cast<char>(0xE0 | (u >> 12));
+      out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (u & 0x3F));
+    }
+  }
+  return out;
+}
+
+TEST(ControlTableTest, NamesAreUniqueAndStartWithTheirKind) {
+  const struct {
+    ControlKind kind;
+    std::wstring_view prefix;
+  } kinds[] = {
+      {ControlKind::kTab, L"选择夹"},      {ControlKind::kLabel, L"标签"},
+      {ControlKind::kEdit, L"编辑框"},     {ControlKind::kCheckBox, L"选择框"},
+      {ControlKind::kRadio, L"单选框"},    {ControlKind::kButton, L"按钮"},
+      {ControlKind::kDropList, L"组合框"}, {ControlKind::kListBox, L"列表框"},
+      {ControlKind::kGroupBox, L"分组框"}, {ControlKind::kPicture, L"图片框"},
+      {ControlKind::kSlider, L"滑块条"},   {ControlKind::kHyperlink, L"超级链接框"},
+  };
+  std::set<std::wstring_view> names;
+  for (const ControlSpec& row : MainWindowControls()) {
+    EXPECT_TRUE(names.insert(row.name).second) << "duplicate " << Utf8(row.name);
+    for (const auto& k : kinds) {
+      if (k.kind == row.kind) {
+        EXPECT_TRUE(row.name.starts_with(k.prefix)) << Utf8(row.name);
+      }
+    }
+    EXPECT_EQ(FindControl(row.name), &row);
+  }
+  EXPECT_EQ(names.size(), 142u);
+  EXPECT_EQ(FindControl(L"编辑框_不存在"), nullptr);
+}
+
+TEST(ControlTableTest, ParentsExistComeFirstAndShareThePage) {
+  const auto rows = MainWindowControls();
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const ControlSpec& row = rows[i];
+    SCOPED_TRACE(Utf8(row.name));
+    if (row.parent.empty()) {
+      EXPECT_EQ(row.page, -1);
+      continue;
+    }
+    const ControlSpec* parent = FindControl(row.parent);
+    ASSERT_NE(parent, nullptr);
+    EXPECT_LT(parent, &rows[i]) << "a parent is created before what it holds";
+    if (parent->kind == ControlKind::kTab) {
+      EXPECT_GE(row.page, 0);
+      EXPECT_LE(row.page, 3);
+      EXPECT_GE(row.y, 29) << "nothing on a page starts in the caption strip";
+    } else {
+      EXPECT_EQ(parent->kind, ControlKind::kGroupBox);
+      EXPECT_EQ(row.page, parent->page);
+    }
+  }
+}
+
+TEST(ControlTableTest, EveryControlFitsTheClientAreaAndIdsFollowTheRows) {
+  const auto rows = MainWindowControls();
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const ControlRect rect = ClientRect(rows[i]);
+    EXPECT_GE(rect.x, 0) << Utf8(rows[i].name);
+    EXPECT_GE(rect.y, 0) << Utf8(rows[i].name);
+    EXPECT_LE(rect.x + rect.w, 440) << Utf8(rows[i].name);
+    EXPECT_LE(rect.y + rect.h, 424) << Utf8(rows[i].name);
+    EXPECT_EQ(ControlId(rows[i]), kFirstControlId + static_cast<int>(i));
+  }
+}
+
+TEST(ControlTableTest, GroupBoxContentsAreOffsetByTheGroupBoxCorner) {
+  const struct {
+    std::wstring_view name;
+    ControlRect rect;
+  } cases[] = {
+      {L"选择夹1", {0, 0, 440, 400}},
+      {L"标签8", {0, 400, 440, 24}},
+      {L"标签_经验", {105, 75, 80, 24}},
+      {L"编辑框_经验倍数1", {323, 229, 70, 24}},
+      {L"列表框1", {16, 217, 112, 100}},
+      {L"编辑框_属性点", {88, 354, 148, 24}},
+      {L"组合框_附加技能", {222, 52, 85, 20}},
+      {L"编辑框_准确", {214, 348, 65, 24}},
+      {L"编辑框_关于本修改器", {7, 30, 424, 306}},
+  };
+  for (const auto& c : cases) {
+    const ControlRect rect = ClientRect(*FindControl(c.name));
+    EXPECT_EQ(rect.x, c.rect.x) << Utf8(c.name);
+    EXPECT_EQ(rect.y, c.rect.y) << Utf8(c.name);
+    EXPECT_EQ(rect.w, c.rect.w) << Utf8(c.name);
+    EXPECT_EQ(rect.h, c.rect.h) << Utf8(c.name);
+  }
+}
+
+TEST(ControlTableTest, LooksFollowTheKindRules) {
+  for (const ControlSpec& row : MainWindowControls()) {
+    SCOPED_TRACE(Utf8(row.name));
+    switch (row.kind) {
+      case ControlKind::kEdit:
+        EXPECT_EQ(row.textColour, Rgb(0x000000));
+        EXPECT_NE(row.backColour, kDefaultColour);
+        if (row.name == L"编辑框_关于本修改器") {
+          EXPECT_EQ(row.font, FontId::kSong12);
+          EXPECT_EQ(row.flags, kMultiLine);
+        } else {
+          EXPECT_EQ(row.font, FontId::kKai14);
+          EXPECT_TRUE(row.flags & kCentred);
+        }
+        break;
+      case ControlKind::kCheckBox:
+      case ControlKind::kRadio:
+        EXPECT_EQ(row.font, FontId::kKai12);
+        EXPECT_EQ(row.event, FormEvent::kClicked);
+        break;
+      case ControlKind::kDropList:
+        EXPECT_EQ(row.font, FontId::kKai14);
+        EXPECT_EQ(row.event, FormEvent::kSelectionChanged);
+        break;
+      case ControlKind::kLabel:
+        if (row.text == L"/") {
+          EXPECT_EQ(row.font, FontId::kSystem);
+          EXPECT_EQ(row.backColour, row.page == 1 ? Rgb(0x808000) : Rgb(0xC06000));
+        }
+        if (row.text == L"≤ ") {
+          EXPECT_EQ(row.font, FontId::kKai14);
+        }
+        EXPECT_EQ(!GradientColours(row.name).empty(), (row.flags & kGradient) != 0);
+        break;
+      default:
+        break;
+    }
+  }
+  EXPECT_EQ(FindControl(L"标签8")->font, FontId::kKai12);
+  EXPECT_EQ(FindControl(L"标签31")->font, FontId::kKai20);
+  EXPECT_EQ(FindControl(L"图片框5")->backColour, Rgb(0x0060C0));
+  EXPECT_EQ(FindControl(L"列表框1")->textColour, Rgb(0x0088FF));
+}
+
+TEST(ControlTableTest, OnlyTheFourMultiplierBoxesTakeBytes) {
+  std::vector<std::wstring_view> byteBoxes, limited;
+  for (const ControlSpec& row : MainWindowControls()) {
+    if (row.flags & kByteInput) byteBoxes.push_back(row.name);
+    if (row.flags & kMaxLength3) limited.push_back(row.name);
+  }
+  EXPECT_EQ(byteBoxes, (std::vector<std::wstring_view>{L"编辑框_经验倍数1", L"编辑框_经验倍数2",
+                                                       L"编辑框_金钱倍数1", L"编辑框_金钱倍数2"}));
+  EXPECT_EQ(limited, (std::vector<std::wstring_view>{L"编辑框_经验倍数1", L"编辑框_经验倍数2",
+                                                     L"编辑框_金钱倍数1"}));
+}
+
+TEST(ControlTableTest, ListsAndTextsAreExact) {
+  const auto slots = SlotNames();
+  ASSERT_EQ(slots.size(), 36u);
+  for (int r = 1; r <= 6; ++r) {
+    for (int c = 1; c <= 6; ++c) {
+      const std::wstring expected =
+          L"第" + std::to_wstring(r) + L"行第" + std::to_wstring(c) + L"个";
+      EXPECT_EQ(slots[6 * (r - 1) + (c - 1)], expected);
+    }
+  }
+  const auto skills = SkillNames();
+  ASSERT_EQ(skills.size(), 16u);
+  EXPECT_EQ(skills[0], L"无");
+  EXPECT_EQ(skills[4], L"震气斩");
+  EXPECT_EQ(skills[5], L"");
+  EXPECT_EQ(skills[6], L"");
+  EXPECT_EQ(skills[7], L"精神之盾");
+  EXPECT_EQ(skills[15], L"太极炎阵");
+  EXPECT_EQ(TabCaptions().size(), 4u);
+  EXPECT_EQ(TabCaptions()[3], L"关于本修改器");
+
+  const std::wstring_view about = AboutText();
+  EXPECT_EQ(FindControl(L"编辑框_关于本修改器")->text, about);
+  EXPECT_TRUE(about.starts_with(L"\r\n                          关于本修改器\r\n\r\n 1.保护栏"));
+  EXPECT_NE(about.find(L"   金钱倍数2：适用同全屏清怪2  \r\n 9.倍数*100\r\n"), about.npos);
+  EXPECT_TRUE(about.ends_with(L"星星版，三年版等等"));
+  size_t lines = 1;
+  for (size_t at = about.find(L"\r\n"); at != about.npos; at = about.find(L"\r\n", at + 2)) ++lines;
+  EXPECT_EQ(lines, 18u);
+}
+
+// Controls whose feature is not wired into BindFeatures yet. Each feature
+// removes its names here in the change that binds it.
+const std::set<std::wstring_view> kNotYetBound = {
+    L"选择框_HP保护",    L"选择框_MP保护",    L"选择框_刀刀斩空",  L"选择框_隐身模式",
+    L"选择框_震气斩",    L"选择框_刀刀烈火",  L"选择框_全屏清怪",  L"选择框_全屏清怪2",
+    L"选择框_经验倍数1", L"编辑框_经验倍数1", L"选择框_经验倍数2", L"编辑框_经验倍数2",
+    L"选择框_金钱倍数1", L"编辑框_金钱倍数1", L"选择框_金钱倍数2", L"编辑框_金钱倍数2",
+    L"按钮_记录",        L"按钮_删除",        L"按钮_传送",        L"按钮_读取数据",
+    L"编辑框_等级",      L"编辑框_金钱",      L"编辑框_HP",        L"编辑框_HPMAX",
+    L"编辑框_MP",        L"编辑框_MPMAX",     L"编辑框_攻击小",    L"编辑框_攻击大",
+    L"编辑框_魔法小",    L"编辑框_魔法大",    L"编辑框_防御小",    L"编辑框_防御大",
+    L"编辑框_魔防小",    L"编辑框_魔防大",    L"单选框_低",        L"单选框_高",
+    L"单选框_一般",      L"单选框_很好",      L"编辑框_负重",      L"编辑框_技能点",
+    L"编辑框_属性点",    L"组合框_道具栏",    L"组合框_附加技能",  L"编辑框_HPP",
+    L"编辑框_MPP",       L"编辑框_APMIN",     L"编辑框_APMAX",     L"编辑框_魔法MIN",
+    L"编辑框_魔法MAX",   L"编辑框_防御MIN",   L"编辑框_防御MAX",   L"编辑框_魔防min",
+    L"编辑框_魔防MAX",   L"编辑框_躲避",      L"编辑框_吸血",      L"编辑框_麻痹",
+    L"编辑框_幸运",      L"编辑框_攻",        L"编辑框_魔",        L"编辑框_所需等级",
+    L"编辑框_锻造",      L"单选框_快攻",      L"单选框_急攻",      L"编辑框_重量",
+    L"编辑框_准确",
+};
+
+TEST(ControlTableTest, BindingGivesEveryDeclaredEventItsHandlerAndNoOther) {
+  HeadlessForm form;
+  testing::FakeProcessPort port;
+  GameAccess game(port, GamePid);
+  struct NoPrompt : Prompt {
+    PromptAnswer Show(std::wstring_view, std::wstring_view, PromptButtons) override {
+      return PromptAnswer::kNo;
+    }
+  } prompt;
+  BindFeatures({form, game, prompt});
+  for (const ControlSpec& row : MainWindowControls()) {
+    SCOPED_TRACE(Utf8(row.name));
+    for (FormEvent event :
+         {FormEvent::kClicked, FormEvent::kContentChanged, FormEvent::kSelectionChanged}) {
+      const bool bound = form.HasHandler(row.name, event);
+      if (event != row.event) {
+        EXPECT_FALSE(bound) << "handler on an event the table does not declare";
+      } else if (kNotYetBound.count(row.name)) {
+        EXPECT_FALSE(bound) << "bound now: remove it from kNotYetBound";
+      } else {
+        EXPECT_TRUE(bound);
+      }
+    }
+    if (row.event == FormEvent::kNone) {
+      EXPECT_EQ(kNotYetBound.count(row.name), 0u);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace ravelin

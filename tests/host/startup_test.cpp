@@ -1,0 +1,56 @@
+#include "app/startup.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/headless_form.h"
+
+namespace ravelin {
+namespace {
+
+struct RecordingSkin : SkinLibrary {
+  explicit RecordingSkin(bool found, std::vector<std::string>& log) : found(found), log(log) {}
+  void EnsureFile() override { log.push_back("ensure"); }
+  bool Attach(int skinNumber) override {
+    log.push_back("attach " + std::to_string(skinNumber));
+    return found;
+  }
+  bool found;
+  std::vector<std::string>& log;
+};
+
+TEST(StartupTest, CreatedHandlerRunsInOrderAndStartsTheGameLinkLast) {
+  HeadlessForm form;
+  std::vector<std::string> log;
+  RecordingSkin skin(true, log);
+  const auto result = RunCreatedHandler(form, skin, [&] {
+    log.push_back("game link");
+    EXPECT_EQ(form.Title(), L"Ravelin v1.2（支持多版本）");
+    EXPECT_FALSE(form.Enabled(L"编辑框_关于本修改器"));
+  });
+  EXPECT_EQ(result, StartupResult::kRunning);
+  EXPECT_EQ(log, (std::vector<std::string>{"ensure", "attach 24", "game link"}));
+}
+
+TEST(StartupTest, MissingLibraryStopsBeforeTitleAndGameLink) {
+  HeadlessForm form;
+  std::vector<std::string> log;
+  RecordingSkin skin(false, log);
+  bool started = false;
+  EXPECT_EQ(RunCreatedHandler(form, skin, [&] { started = true; }),
+            StartupResult::kSkinLibraryMissing);
+  EXPECT_FALSE(started);
+  EXPECT_EQ(form.Title(), L"");
+  EXPECT_TRUE(form.Enabled(L"编辑框_关于本修改器"));
+}
+
+TEST(StartupTest, MissingLibraryTextIsExact) {
+  EXPECT_EQ(SkinLibraryMissingText(),
+            L"运行时出错!\r\n\r\n错误信息：无法找到指定DLL库文件“SkinH_EL.dll”中的输出命令"
+            L"“SkinH_AttachRes”\r\n");
+}
+
+}  // namespace
+}  // namespace ravelin
