@@ -1,12 +1,16 @@
 #include "app/bind_features.h"
 
+#include "editor/character_editor.h"
+#include "editor/inventory_editor.h"
 #include "gamelink/globals.h"
+#include "teleport/teleport.h"
 
 namespace ravelin {
 
 void BindFeatures(const FeatureContext& context) {
-  // One line per feature as it lands.
-  (void)context;
+  BindCharacterEditor(context.form, context.game);
+  BindInventoryEditor(context.form, context.game);
+  BindTeleport(context.form, context.game, context.prompt);
 }
 
 void StartGameLink(const FeatureContext& context) {

@@ -227,10 +227,6 @@ ControlRect ClientRect(const ControlSpec& control) {
   return rect;
 }
 
-int ControlId(const ControlSpec& control) {
-  return kFirstControlId + static_cast<int>(&control - kControls);
-}
-
 std::span<const uint32_t> GradientColours(std::wstring_view name) {
   if (name == L"标签8") return kStatusGradient;
   if (name == L"标签31") return kAuthorGradient;

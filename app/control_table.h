@@ -69,11 +69,6 @@ struct ControlRect {
 };
 ControlRect ClientRect(const ControlSpec& control);
 
-// The child-window id of a row: its index from kFirstControlId on, so a
-// driver in another process finds a control by name through this table.
-constexpr int kFirstControlId = 1000;
-int ControlId(const ControlSpec& control);
-
 // Colour stops of a kGradient row, first to last; empty for other rows.
 std::span<const uint32_t> GradientColours(std::wstring_view name);
 

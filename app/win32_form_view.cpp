@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "app/control_names.h"
 #include "app/convert.h"
 #include "app/win32_artwork.h"
 
@@ -193,7 +194,7 @@ void Win32FormView::CreateControls(HINSTANCE instance) {
     const std::wstring text(spec.text);
     HWND hwnd = CreateWindowExW(
         0, WindowClassOf(spec.kind), text.c_str(), style, rect.x, rect.y, rect.w, height, window_,
-        reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlId(spec))), instance, nullptr);
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlIdOfRow(i))), instance, nullptr);
     const HFONT font = Font(spec.kind == ControlKind::kHyperlink ? FontId::kSong12 : spec.font);
     SendMessageW(hwnd, WM_SETFONT,
                  reinterpret_cast<WPARAM>(spec.kind == ControlKind::kHyperlink ? linkFont_ : font),

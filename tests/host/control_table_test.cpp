@@ -81,7 +81,7 @@ TEST(ControlTableTest, ParentsExistComeFirstAndShareThePage) {
   }
 }
 
-TEST(ControlTableTest, EveryControlFitsTheClientAreaAndIdsFollowTheRows) {
+TEST(ControlTableTest, EveryControlFitsTheClientArea) {
   const auto rows = MainWindowControls();
   for (size_t i = 0; i < rows.size(); ++i) {
     const ControlRect rect = ClientRect(rows[i]);
@@ -89,7 +89,6 @@ TEST(ControlTableTest, EveryControlFitsTheClientAreaAndIdsFollowTheRows) {
     EXPECT_GE(rect.y, 0) << Utf8(rows[i].name);
     EXPECT_LE(rect.x + rect.w, 440) << Utf8(rows[i].name);
     EXPECT_LE(rect.y + rect.h, 424) << Utf8(rows[i].name);
-    EXPECT_EQ(ControlId(rows[i]), kFirstControlId + static_cast<int>(i));
   }
 }
 
@@ -211,19 +210,7 @@ const std::set<std::wstring_view> kNotYetBound = {
     L"选择框_震气斩",    L"选择框_刀刀烈火",  L"选择框_全屏清怪",  L"选择框_全屏清怪2",
     L"选择框_经验倍数1", L"编辑框_经验倍数1", L"选择框_经验倍数2", L"编辑框_经验倍数2",
     L"选择框_金钱倍数1", L"编辑框_金钱倍数1", L"选择框_金钱倍数2", L"编辑框_金钱倍数2",
-    L"按钮_记录",        L"按钮_删除",        L"按钮_传送",        L"按钮_读取数据",
-    L"编辑框_等级",      L"编辑框_金钱",      L"编辑框_HP",        L"编辑框_HPMAX",
-    L"编辑框_MP",        L"编辑框_MPMAX",     L"编辑框_攻击小",    L"编辑框_攻击大",
-    L"编辑框_魔法小",    L"编辑框_魔法大",    L"编辑框_防御小",    L"编辑框_防御大",
-    L"编辑框_魔防小",    L"编辑框_魔防大",    L"单选框_低",        L"单选框_高",
-    L"单选框_一般",      L"单选框_很好",      L"编辑框_负重",      L"编辑框_技能点",
-    L"编辑框_属性点",    L"组合框_道具栏",    L"组合框_附加技能",  L"编辑框_HPP",
-    L"编辑框_MPP",       L"编辑框_APMIN",     L"编辑框_APMAX",     L"编辑框_魔法MIN",
-    L"编辑框_魔法MAX",   L"编辑框_防御MIN",   L"编辑框_防御MAX",   L"编辑框_魔防min",
-    L"编辑框_魔防MAX",   L"编辑框_躲避",      L"编辑框_吸血",      L"编辑框_麻痹",
-    L"编辑框_幸运",      L"编辑框_攻",        L"编辑框_魔",        L"编辑框_所需等级",
-    L"编辑框_锻造",      L"单选框_快攻",      L"单选框_急攻",      L"编辑框_重量",
-    L"编辑框_准确",
+    L"单选框_低",        L"单选框_高",        L"单选框_一般",      L"单选框_很好",
 };
 
 TEST(ControlTableTest, BindingGivesEveryDeclaredEventItsHandlerAndNoOther) {
