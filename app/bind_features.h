@@ -5,6 +5,7 @@
 
 #include "app/form.h"
 #include "app/prompt.h"
+#include "cheats/code_writer_port.h"
 #include "gamelink/game_access.h"
 
 namespace ravelin {
@@ -14,6 +15,7 @@ struct FeatureContext {
   Form& form;
   GameAccess& game;
   Prompt& prompt;
+  CodeWriterPort& codeWriter;
 };
 
 // Binds the handlers of every feature; called once, before the window's

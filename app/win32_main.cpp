@@ -7,6 +7,7 @@
 #include "app/win32_form_view.h"
 #include "app/win32_prompt.h"
 #include "app/win32_skin_library.h"
+#include "cheats/win32_code_writer_port.h"
 #include "gamelink/globals.h"
 #include "gamelink/win32_process_port.h"
 
@@ -44,7 +45,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
   Win32ProcessPort port;
   GameAccess game(port, GamePid);
   Win32Prompt prompt;
-  const FeatureContext features{view, game, prompt};
+  Win32CodeWriterPort codeWriter;
+  const FeatureContext features{view, game, prompt, codeWriter};
   BindFeatures(features);
 
   Win32SkinLibrary skin(directory, EmbeddedSkinLibrary(), BuiltInSkinData);

@@ -9,7 +9,9 @@
 #include "app/bind_features.h"
 #include "app/headless_form.h"
 #include "gamelink/globals.h"
+#include "tests/support/fake_code_writer_port.h"
 #include "tests/support/fake_process_port.h"
+#include "tests/support/scripted_prompt.h"
 
 namespace ravelin {
 namespace {
@@ -206,23 +208,17 @@ TEST(ControlTableTest, ListsAndTextsAreExact) {
 // Controls whose feature is not wired into BindFeatures yet. Each feature
 // removes its names here in the change that binds it.
 const std::set<std::wstring_view> kNotYetBound = {
-    L"选择框_HP保护",    L"选择框_MP保护",    L"选择框_刀刀斩空",  L"选择框_隐身模式",
-    L"选择框_震气斩",    L"选择框_刀刀烈火",  L"选择框_全屏清怪",  L"选择框_全屏清怪2",
-    L"选择框_经验倍数1", L"编辑框_经验倍数1", L"选择框_经验倍数2", L"编辑框_经验倍数2",
-    L"选择框_金钱倍数1", L"编辑框_金钱倍数1", L"选择框_金钱倍数2", L"编辑框_金钱倍数2",
-    L"单选框_低",        L"单选框_高",        L"单选框_一般",      L"单选框_很好",
+    L"选择框_HP保护",
+    L"选择框_MP保护",
 };
 
 TEST(ControlTableTest, BindingGivesEveryDeclaredEventItsHandlerAndNoOther) {
   HeadlessForm form;
   testing::FakeProcessPort port;
   GameAccess game(port, GamePid);
-  struct NoPrompt : Prompt {
-    PromptAnswer Show(std::wstring_view, std::wstring_view, PromptButtons) override {
-      return PromptAnswer::kNo;
-    }
-  } prompt;
-  BindFeatures({form, game, prompt});
+  testing::ScriptedPrompt prompt;
+  testing::FakeCodeWriterPort codeWriter(port);
+  BindFeatures({form, game, prompt, codeWriter});
   for (const ControlSpec& row : MainWindowControls()) {
     SCOPED_TRACE(Utf8(row.name));
     for (FormEvent event :
