@@ -30,19 +30,6 @@ uint32_t Read32(const uint8_t* p) {
   return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
          static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
-void Put16(std::vector<uint8_t>& out, uint32_t v) {
-  out.push_back(static_cast<uint8_t>(v));
-  out.push_back(static_cast<uint8_t>(v >> 8));
-}
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-  Put16(out, v & 0xFFFF);
-  Put16(out, v >> 16);
-}
-void PutSection(std::vector<uint8_t>& out, const char (&tag)[4], const std::vector<uint8_t>& body) {
-  out.insert(out.end(), tag, tag + 4);
-  Put32(out, static_cast<uint32_t>(body.size()));
-  out.insert(out.end(), body.begin(), body.end());
-}
 
 bool NameIsValid(std::string_view name) {
   if (name.empty() || name.size() > kMaxNameBytes) return false;
@@ -75,11 +62,18 @@ ParseError ReadTile(const uint8_t* p, size_t size, Skin& skin) {
   if (size != 4 + static_cast<size_t>(w) * h * 3) return ParseError::kBadTile;
   skin.tile.width = w;
   skin.tile.height = h;
-  skin.tile.rgb.assign(p + 4, p + size);
+  std::memcpy(skin.tile.rgb.data(), p + 4, size - 4);
   return ParseError::kNone;
 }
 
 }  // namespace
+
+bool Skin::SetName(std::string_view text) {
+  if (!NameIsValid(text)) return false;
+  name.fill(0);
+  std::memcpy(name.data(), text.data(), text.size());
+  return true;
+}
 
 std::string_view RoleName(Role role) {
   size_t i = static_cast<size_t>(role);
@@ -159,9 +153,8 @@ ParseResult ParseSkin(const void* data, long long length) {
     };
     if (std::memcmp(tag, kTagName, 4) == 0) {
       if (!once(haveName)) return fail(ParseError::kDuplicateSection);
-      std::string_view name(reinterpret_cast<const char*>(body), bodySize);
-      if (!NameIsValid(name)) return fail(ParseError::kBadName);
-      result.skin.name.assign(name);
+      if (!result.skin.SetName({reinterpret_cast<const char*>(body), bodySize}))
+        return fail(ParseError::kBadName);
     } else if (std::memcmp(tag, kTagColors, 4) == 0) {
       if (!once(haveColors)) return fail(ParseError::kDuplicateSection);
       if (ParseError e = ReadColors(body, bodySize, result.skin); e != ParseError::kNone)
@@ -182,34 +175,6 @@ ParseResult ParseSkin(const void* data, long long length) {
   if (at != size) return fail(ParseError::kTrailingBytes);
   if (!haveName || !haveColors || !haveMetrics) return fail(ParseError::kMissingSection);
   return result;
-}
-
-std::vector<uint8_t> SerializeSkin(const Skin& skin) {
-  const bool tile = skin.tile.width > 0;
-  std::vector<uint8_t> out(kMagic, kMagic + 4);
-  Put16(out, kVersion);
-  Put16(out, tile ? 4 : 3);
-  Put32(out, 0);  // the total length, filled in at the end
-
-  PutSection(out, kTagName, std::vector<uint8_t>(skin.name.begin(), skin.name.end()));
-  std::vector<uint8_t> colors;
-  for (size_t i = 0; i < kRoleCount; ++i) {
-    colors.insert(colors.end(),
-                  {static_cast<uint8_t>(i), skin.colors[i].r, skin.colors[i].g, skin.colors[i].b});
-  }
-  PutSection(out, kTagColors, colors);
-  PutSection(out, kTagMetrics,
-             {skin.metrics.captionButtonWidth, skin.metrics.cornerRadius, skin.metrics.flags, 0});
-  if (tile) {
-    std::vector<uint8_t> body;
-    Put16(body, static_cast<uint32_t>(skin.tile.width));
-    Put16(body, static_cast<uint32_t>(skin.tile.height));
-    body.insert(body.end(), skin.tile.rgb.begin(), skin.tile.rgb.end());
-    PutSection(out, kTagTile, body);
-  }
-  const uint32_t total = static_cast<uint32_t>(out.size());
-  for (int i = 0; i < 4; ++i) out[8 + i] = static_cast<uint8_t>(total >> (8 * i));
-  return out;
 }
 
 }  // namespace skin

@@ -5,7 +5,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -82,19 +81,24 @@ struct Metrics {
 inline constexpr int kMinCaptionButtonWidth = 16, kMaxCaptionButtonWidth = 40;
 inline constexpr int kMaxCornerRadius = 10;
 
-// An optional background texture, tiled; rows top down, 3 bytes R,G,B a pixel.
+// An optional background texture, tiled; rows top down, 3 bytes R,G,B a
+// pixel. Fixed storage: the library parses without allocating.
 struct Tile {
   int width = 0, height = 0;
-  std::vector<uint8_t> rgb;
+  std::array<uint8_t, kMaxTileSide * kMaxTileSide * 3> rgb{};
+  size_t bytes() const { return static_cast<size_t>(width) * height * 3; }
   friend bool operator==(const Tile&, const Tile&) = default;
 };
 
 struct Skin {
-  std::string name;  // UTF-8
+  std::array<char, kMaxNameBytes + 1> name{};  // UTF-8, NUL-terminated
   std::array<Rgb, kRoleCount> colors{};
   Metrics metrics;
   Tile tile;
 
+  std::string_view Name() const { return name.data(); }
+  // False for a name the format does not allow (empty, too long, control characters).
+  bool SetName(std::string_view text);
   Rgb color(Role role) const { return colors[static_cast<size_t>(role)]; }
   Rgb& color(Role role) { return colors[static_cast<size_t>(role)]; }
   friend bool operator==(const Skin&, const Skin&) = default;
@@ -130,8 +134,9 @@ struct ParseResult {
 // accepts only a complete, consistent skin.
 ParseResult ParseSkin(const void* data, long long length);
 
-// The bytes of a skin; ParseSkin(SerializeSkin(s)) gives s back for any
-// skin that passes the parser's checks.
+// The bytes of a skin (skin_write.cpp, not part of the library);
+// ParseSkin(SerializeSkin(s)) gives s back for any skin that passes the
+// parser's checks.
 std::vector<uint8_t> SerializeSkin(const Skin& skin);
 
 }  // namespace skin

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdint>
 #include <map>
+#include <vector>
 
 namespace skin {
 namespace {
@@ -77,22 +78,25 @@ bool MakeTile(std::string_view kind, Rgb base, int depth, Tile& tile) {
     side = 32;
     uint32_t state = 0x9E3779B9u ^ (base.r << 16 | base.g << 8 | base.b);
     tile.width = tile.height = side;
-    tile.rgb.clear();
     for (int i = 0; i < side * side; ++i) {
       int pick = static_cast<int>(NextRandom(state) % 100);
       Rgb c = pick < 20 ? dark : (pick < 35 ? light : base);
-      tile.rgb.insert(tile.rgb.end(), {c.r, c.g, c.b});
+      tile.rgb[3 * i] = c.r;
+      tile.rgb[3 * i + 1] = c.g;
+      tile.rgb[3 * i + 2] = c.b;
     }
     return true;
   }
   if (kind != "lines" && kind != "grid" && kind != "dots" && kind != "diagonal" && kind != "weave")
     return false;
   tile.width = tile.height = side;
-  tile.rgb.clear();
   for (int y = 0; y < side; ++y)
     for (int x = 0; x < side; ++x) {
       Rgb c = shade(x, y);
-      tile.rgb.insert(tile.rgb.end(), {c.r, c.g, c.b});
+      uint8_t* p = &tile.rgb[3 * (y * side + x)];
+      p[0] = c.r;
+      p[1] = c.g;
+      p[2] = c.b;
     }
   return true;
 }
@@ -186,7 +190,7 @@ std::optional<Skin> CompileSkinSource(std::string_view text, std::string* error)
   std::string problem;
   auto name = take("name");
   if (!name) return fail(lineNumber, "missing name");
-  s.name = name->first;
+  if (!s.SetName(name->first)) return fail(name->second, "name is 1..48 printable bytes");
   auto accent = color("accent", std::nullopt, &problem);
   auto window = color("window", std::nullopt, &problem);
   auto face = color("face", std::nullopt, &problem);

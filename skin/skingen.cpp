@@ -37,7 +37,8 @@ int main(int argc, char** argv) {
     }
     std::vector<uint8_t> bytes = skin::SerializeSkin(*skin);
     total += bytes.size();
-    out << "// " << i + 1 << ": " << skin->name << "\nconstexpr uint8_t kSkin" << i + 1 << "[] = {";
+    out << "// " << i + 1 << ": " << std::string(skin->Name()) << "\nconstexpr uint8_t kSkin"
+        << i + 1 << "[] = {";
     for (size_t b = 0; b < bytes.size(); ++b) out << (b % 24 ? "" : "\n") << int(bytes[b]) << ',';
     out << "\n};\n\n";
   }

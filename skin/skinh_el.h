@@ -13,7 +13,8 @@ extern "C" {
 // window of the calling process, present and future. `text` and the three
 // integers are reserved (pass "", 0, 0, 0). Returns 1 when the skin was
 // applied; 0, with nothing changed, for data it cannot use. Calling it again
-// replaces the skin.
+// replaces the skin. Call it from one thread at a time (the program calls it
+// once, from its window thread).
 typedef int(SKINH_CALL* SkinHAttachResFn)(const void* data, int length, const char* text,
                                           int reserved1, int reserved2, int reserved3);
 }

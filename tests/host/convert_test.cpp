@@ -75,8 +75,9 @@ TEST(ConvertTest, ByteInputClampsLikeAtoi) {
     std::wstring_view text;
     std::wstring_view after;
   } cases[] = {
-      {L"300", L"255"}, {L"0", L""}, {L"", L""},     {L"1.5", L"1"},  {L"12", L"12"},
-      {L"007", L"7"},   {L"-5", L""}, {L" 9", L"9"}, {L"99999999999999999999", L"255"},
+      {L"300", L"255"}, {L"0", L""},    {L"", L""},
+      {L"1.5", L"1"},   {L"12", L"12"}, {L"007", L"7"},
+      {L"-5", L""},     {L" 9", L"9"},  {L"99999999999999999999", L"255"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ByteInputText(c.text), c.after) << std::wstring(c.text).c_str();

@@ -15,10 +15,18 @@ TEST(ParseAddressTextTest, ReadsHexLikeStrToIntEx) {
     std::string_view text;
     uint32_t expected;
   } cases[] = {
-      {"00572258", 0x572258}, {"572258", 0x572258},    {"0x572258", 0x572258},
-      {"005722b8", 0x5722B8}, {"0016e00C", 0x16E00C},  {"", 0},
-      {" 572258", 0},         {"0X572258", 0},         {"000572258", 0x572258},
-      {"5722g8", 0x5722},     {"0x", 0},               {"FFFFFFFF", 0xFFFFFFFF},
+      {"00572258", 0x572258},
+      {"572258", 0x572258},
+      {"0x572258", 0x572258},
+      {"005722b8", 0x5722B8},
+      {"0016e00C", 0x16E00C},
+      {"", 0},
+      {" 572258", 0},
+      {"0X572258", 0},
+      {"000572258", 0x572258},
+      {"5722g8", 0x5722},
+      {"0x", 0},
+      {"FFFFFFFF", 0xFFFFFFFF},
   };
   for (const auto& c : cases) EXPECT_EQ(ParseAddressText(c.text), c.expected) << c.text;
 }

@@ -50,7 +50,7 @@ TEST(SkinCatalogTest, HoldsThirtyThreeDistinctValidSkinsAndNothingElse) {
     ParseResult r = Parse(bytes);
     ASSERT_TRUE(r.ok()) << "skin " << n << ": " << ParseErrorName(r.error);
     EXPECT_EQ(SerializeSkin(r.skin), bytes) << n;
-    names.insert(r.skin.name);
+    names.insert(std::string(r.skin.Name()));
     std::vector<uint8_t> palette;
     for (Rgb c : r.skin.colors) palette.insert(palette.end(), {c.r, c.g, c.b});
     palettes.insert(palette);
@@ -59,7 +59,7 @@ TEST(SkinCatalogTest, HoldsThirtyThreeDistinctValidSkinsAndNothingElse) {
   EXPECT_EQ(names.size(), 33u);
   EXPECT_EQ(palettes.size(), 33u);
   EXPECT_LE(total, 600u * 1024);
-  EXPECT_EQ(Parse(BuiltIn(ravelin::kStartupSkin)).skin.name, "Jade");
+  EXPECT_EQ(Parse(BuiltIn(ravelin::kStartupSkin)).skin.Name(), "Jade");
   for (int n : {0, -1, 34, 1000, INT32_MIN, INT32_MAX})
     EXPECT_TRUE(ravelin::BuiltInSkin(n).empty()) << n;
 }
@@ -207,10 +207,8 @@ TEST(SkinFormatTest, SurvivesRandomMutations) {
     ParseResult r = ParseSkin(b.empty() ? nullptr : b.data(), static_cast<long long>(b.size()));
     if (r.ok()) {
       ++accepted;
-      EXPECT_EQ(SerializeSkin(r.skin).size(), b.size());
-      EXPECT_FALSE(r.skin.name.empty());
-      EXPECT_EQ(r.skin.tile.rgb.size(),
-                static_cast<size_t>(r.skin.tile.width * r.skin.tile.height * 3));
+      // Only values can change in an accepted skin: it writes back the same bytes.
+      EXPECT_EQ(SerializeSkin(r.skin), b);
     }
   }
   // Some mutations (a colour byte, a name letter) leave a valid skin.
@@ -224,7 +222,7 @@ TEST(SkinSourceTest, CompilesAndExplainsMistakes) {
   auto s =
       CompileSkinSource(base + "# a comment\ncaption.text = #FF0000\ntexture = dots\n", &error);
   ASSERT_TRUE(s) << error;
-  EXPECT_EQ(s->name, "Test");
+  EXPECT_EQ(s->Name(), "Test");
   EXPECT_EQ(s->color(Role::kCaptionText), (Rgb{255, 0, 0}));
   EXPECT_EQ(s->color(Role::kWindow), (Rgb{0xEE, 0xEE, 0xEE}));
   EXPECT_GT(s->tile.width, 0);
