@@ -1,0 +1,307 @@
+// The Win32 view against real controls: the frame, the table's geometry, and
+// the control model's rules (the same ones the headless view keeps).
+#include "app/win32_form_view.h"
+
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/control_names.h"
+#include "app/control_table.h"
+
+namespace ravelin {
+namespace {
+
+void Pump() {
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+}
+
+class FormViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    view = std::make_unique<Win32FormView>(GetModuleHandleW(nullptr), nullptr, false);
+    ASSERT_NE(view->Window(), nullptr);
+    ShowWindow(view->Window(), SW_SHOW);
+    Pump();
+  }
+  void TearDown() override {
+    view.reset();
+    Pump();
+  }
+  HWND Control(std::wstring_view name) { return view->Control(name); }
+  // Types as the keyboard does: one WM_CHAR per key, through the subclass.
+  void Type(std::wstring_view name, std::wstring_view keys) {
+    for (wchar_t key : keys) SendMessageW(Control(name), WM_CHAR, key, 1);
+  }
+  int CountChanges(std::wstring_view name) {
+    auto count = std::make_shared<int>(0);
+    view->On(name, FormEvent::kContentChanged, [count] { ++*count; });
+    counts.push_back(count);
+    return static_cast<int>(counts.size()) - 1;
+  }
+
+  std::unique_ptr<Win32FormView> view;
+  std::vector<std::shared_ptr<int>> counts;
+};
+
+TEST_F(FormViewTest, FrameIsFixedCentredWithMinimizeAndClose) {
+  RECT client;
+  GetClientRect(view->Window(), &client);
+  EXPECT_EQ(client.right, 440);
+  EXPECT_EQ(client.bottom, 424);
+  const LONG style = GetWindowLongW(view->Window(), GWL_STYLE);
+  EXPECT_TRUE(style & WS_MINIMIZEBOX);
+  EXPECT_TRUE(style & WS_SYSMENU);
+  EXPECT_FALSE(style & WS_MAXIMIZEBOX);
+  EXPECT_FALSE(style & WS_THICKFRAME);
+  EXPECT_FALSE(GetWindowLongW(view->Window(), GWL_EXSTYLE) & WS_EX_TOPMOST);
+  RECT outer;
+  GetWindowRect(view->Window(), &outer);
+  const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
+  const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
+  EXPECT_LE(std::abs(outer.left + outer.right - screenWidth), 1);
+  EXPECT_LE(std::abs(outer.top + outer.bottom - screenHeight), 1);
+  std::printf("outer frame %ld x %ld\n", outer.right - outer.left, outer.bottom - outer.top);
+}
+
+TEST_F(FormViewTest, ControlsSitWhereTheTableSays) {
+  for (const ControlSpec& row : MainWindowControls()) {
+    HWND hwnd = Control(row.name);
+    ASSERT_NE(hwnd, nullptr);
+    EXPECT_EQ(GetDlgCtrlID(hwnd), ControlIdOf(row.name));
+    EXPECT_EQ(GetParent(hwnd), view->Window());
+    RECT rect;
+    GetWindowRect(hwnd, &rect);
+    MapWindowPoints(nullptr, view->Window(), reinterpret_cast<POINT*>(&rect), 2);
+    const ControlRect expected = ClientRect(row);
+    EXPECT_EQ(rect.left, expected.x) << GetDlgCtrlID(hwnd);
+    EXPECT_EQ(rect.top, expected.y) << GetDlgCtrlID(hwnd);
+    EXPECT_EQ(rect.right - rect.left, expected.w) << GetDlgCtrlID(hwnd);
+    EXPECT_EQ(rect.bottom - rect.top, expected.h) << GetDlgCtrlID(hwnd);
+  }
+}
+
+TEST_F(FormViewTest, FontsAreBoldGb2312CharacterHeights) {
+  const struct {
+    std::wstring_view control;
+    LONG height;
+    std::wstring_view face;
+  } cases[] = {
+      {L"选择框_HP保护", -12, L"楷体"}, {L"编辑框_等级", -14, L"楷体"},
+      {L"标签31", -20, L"楷体"},        {L"编辑框_关于本修改器", -12, L"宋体"},
+      {L"标签8", -12, L"楷体"},         {L"组合框_道具栏", -14, L"楷体"},
+  };
+  for (const auto& c : cases) {
+    auto font = reinterpret_cast<HFONT>(SendMessageW(Control(c.control), WM_GETFONT, 0, 0));
+    LOGFONTW logFont{};
+    ASSERT_TRUE(GetObjectW(font, sizeof logFont, &logFont));
+    EXPECT_EQ(logFont.lfHeight, c.height);
+    EXPECT_EQ(logFont.lfWeight, FW_BOLD);
+    EXPECT_EQ(logFont.lfCharSet, GB2312_CHARSET);
+    EXPECT_EQ(std::wstring_view(logFont.lfFaceName), c.face);
+  }
+}
+
+TEST_F(FormViewTest, ColoursComeFromTheTable) {
+  const struct {
+    std::wstring_view control;
+    UINT message;
+    COLORREF back;
+  } cases[] = {
+      {L"编辑框_等级", WM_CTLCOLOREDIT, RGB(0x00, 0x60, 0xC0)},
+      {L"标签29", WM_CTLCOLORSTATIC, RGB(0x80, 0x80, 0x00)},
+      {L"标签46", WM_CTLCOLORSTATIC, RGB(0xC0, 0x60, 0x00)},
+      {L"图片框5", WM_CTLCOLORSTATIC, RGB(0x00, 0x60, 0xC0)},
+      {L"列表框1", WM_CTLCOLORLISTBOX, RGB(0xFF, 0xFF, 0xFF)},
+  };
+  HDC dc = GetDC(view->Window());
+  for (const auto& c : cases) {
+    auto brush = reinterpret_cast<HBRUSH>(SendMessageW(
+        view->Window(), c.message, reinterpret_cast<WPARAM>(dc),
+        reinterpret_cast<LPARAM>(Control(c.control))));
+    LOGBRUSH logBrush{};
+    ASSERT_TRUE(GetObjectW(brush, sizeof logBrush, &logBrush));
+    EXPECT_EQ(logBrush.lbColor, c.back);
+  }
+  SendMessageW(view->Window(), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+               reinterpret_cast<LPARAM>(Control(L"标签_HP")));
+  EXPECT_EQ(GetTextColor(dc), RGB(0xFF, 0, 0));
+  ReleaseDC(view->Window(), dc);
+}
+
+TEST_F(FormViewTest, ProgramTextWriteRaisesContentChangedOnceAfterTheText) {
+  std::vector<std::wstring> seen;
+  view->On(L"编辑框_等级", FormEvent::kContentChanged,
+           [&] { seen.push_back(view->Text(L"编辑框_等级")); });
+  view->SetText(L"编辑框_等级", L"1000");
+  view->SetText(L"编辑框_等级", L"1000");
+  EXPECT_EQ(seen, (std::vector<std::wstring>{L"1000", L"1000"}));
+  view->SetText(L"标签_等级", L"77");
+  EXPECT_EQ(view->Text(L"标签_等级"), L"77");
+}
+
+TEST_F(FormViewTest, CheckedWriteRaisesNothingAndAClickSeesTheNewState) {
+  std::vector<bool> seen;
+  view->On(L"选择框_隐身模式", FormEvent::kClicked,
+           [&] { seen.push_back(view->Checked(L"选择框_隐身模式")); });
+  view->SetChecked(L"选择框_隐身模式", true);
+  view->SetChecked(L"选择框_隐身模式", false);
+  EXPECT_TRUE(seen.empty());
+  SendMessageW(Control(L"选择框_隐身模式"), BM_CLICK, 0, 0);
+  SendMessageW(Control(L"选择框_隐身模式"), BM_CLICK, 0, 0);
+  EXPECT_EQ(seen, (std::vector<bool>{true, false}));
+}
+
+TEST_F(FormViewTest, RadioButtonsClearOnlyTheirOwnGroupBox) {
+  view->ShowPage(1);
+  std::vector<std::wstring_view> clicked;
+  for (auto name : {L"单选框_低", L"单选框_高", L"单选框_一般", L"单选框_很好"}) {
+    view->On(name, FormEvent::kClicked, [&clicked, name] { clicked.push_back(name); });
+  }
+  SendMessageW(Control(L"单选框_低"), BM_CLICK, 0, 0);
+  SendMessageW(Control(L"单选框_很好"), BM_CLICK, 0, 0);
+  EXPECT_FALSE(view->Checked(L"单选框_低"));
+  EXPECT_FALSE(view->Checked(L"单选框_高"));
+  EXPECT_TRUE(view->Checked(L"单选框_很好"));
+  EXPECT_EQ(clicked, (std::vector<std::wstring_view>{L"单选框_低", L"单选框_很好"}));
+
+  view->ShowPage(2);
+  SendMessageW(Control(L"单选框_快攻"), BM_CLICK, 0, 0);
+  SendMessageW(Control(L"单选框_急攻"), BM_CLICK, 0, 0);
+  EXPECT_FALSE(view->Checked(L"单选框_快攻"));
+  EXPECT_TRUE(view->Checked(L"单选框_急攻"));
+  EXPECT_TRUE(view->Checked(L"单选框_很好")) << "another group box's radio stays";
+}
+
+TEST_F(FormViewTest, ByteInputBoxesTakeDigitsAndClampWhenLeft) {
+  const struct {
+    std::wstring_view box;
+    std::wstring_view typed;
+    std::wstring_view shown;
+    std::wstring_view afterLeave;
+    int changes;
+  } cases[] = {
+      {L"编辑框_经验倍数1", L"300", L"300", L"255", 4},
+      {L"编辑框_经验倍数1", L"0", L"0", L"", 2},
+      {L"编辑框_经验倍数2", L"1a2-3.4", L"123", L"123", 3},
+      {L"编辑框_金钱倍数1", L"12\b", L"1", L"1", 3},
+      {L"编辑框_金钱倍数2", L"12345", L"12345", L"255", 6},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.typed.begin(), c.typed.end()));
+    view->SetText(c.box, L"");
+    const int counter = CountChanges(c.box);
+    SetFocus(Control(c.box));
+    Type(c.box, c.typed);
+    EXPECT_EQ(view->Text(c.box), c.shown);
+    SetFocus(Control(L"编辑框1"));  // leaving the box clamps it
+    EXPECT_EQ(view->Text(c.box), c.afterLeave);
+    EXPECT_EQ(*counts[counter], c.changes);
+  }
+  // Pasted text is not filtered.
+  view->SetText(L"编辑框_经验倍数1", L"");
+  SetFocus(Control(L"编辑框_经验倍数1"));
+  SendMessageW(Control(L"编辑框_经验倍数1"), EM_REPLACESEL, TRUE,
+               reinterpret_cast<LPARAM>(L"x7"));
+  EXPECT_EQ(view->Text(L"编辑框_经验倍数1"), L"x7");
+  SetFocus(Control(L"编辑框1"));
+  EXPECT_EQ(view->Text(L"编辑框_经验倍数1"), L"");
+}
+
+TEST_F(FormViewTest, ListsHoldTheirItemsAndSelectionsNotifyNobody) {
+  EXPECT_EQ(view->ItemCount(L"组合框_道具栏"), 36);
+  EXPECT_EQ(view->ItemText(L"组合框_道具栏", 35), L"第6行第6个");
+  EXPECT_EQ(view->ItemCount(L"组合框_附加技能"), 16);
+  EXPECT_EQ(view->ItemText(L"组合框_附加技能", 5), L"");
+  EXPECT_EQ(view->ItemText(L"组合框_附加技能", 7), L"精神之盾");
+  EXPECT_EQ(view->Selection(L"组合框_道具栏"), -1);
+  int picks = 0;
+  view->On(L"组合框_道具栏", FormEvent::kSelectionChanged, [&] { ++picks; });
+  view->SetSelection(L"组合框_道具栏", 4);
+  EXPECT_EQ(view->Selection(L"组合框_道具栏"), 4);
+  EXPECT_EQ(picks, 0);
+  // A pick by the user: the list reports CBN_SELCHANGE to the window.
+  SendMessageW(view->Window(), WM_COMMAND,
+               MAKEWPARAM(ControlIdOf(L"组合框_道具栏"), CBN_SELCHANGE),
+               reinterpret_cast<LPARAM>(Control(L"组合框_道具栏")));
+  EXPECT_EQ(picks, 1);
+
+  RECT dropped;
+  SendMessageW(Control(L"组合框_附加技能"), CB_GETDROPPEDCONTROLRECT, 0,
+               reinterpret_cast<LPARAM>(&dropped));
+  RECT closed;
+  GetWindowRect(Control(L"组合框_附加技能"), &closed);
+  EXPECT_GE((dropped.bottom - dropped.top) - (closed.bottom - closed.top), 160);
+
+  EXPECT_EQ(view->AddItem(L"列表框1", L"无名村 120,87"), 0);
+  EXPECT_EQ(view->AddItem(L"列表框1", L"比奇城 3,4"), 1);
+  EXPECT_EQ(view->ItemText(L"列表框1", 2), L"");
+  EXPECT_EQ(view->ItemText(L"列表框1", -1), L"");
+  view->DeleteItem(L"列表框1", 2);
+  view->DeleteItem(L"列表框1", -1);
+  EXPECT_EQ(view->ItemCount(L"列表框1"), 2);
+  view->DeleteItem(L"列表框1", 0);
+  EXPECT_EQ(view->ItemText(L"列表框1", 0), L"比奇城 3,4");
+  view->DeleteAllItems(L"列表框1");
+  EXPECT_EQ(view->ItemCount(L"列表框1"), 0);
+
+  EXPECT_EQ(view->Position(L"滑块条1"), 1);
+  EXPECT_EQ(SendMessageW(Control(L"滑块条1"), TBM_GETRANGEMIN, 0, 0), 1);
+  EXPECT_EQ(SendMessageW(Control(L"滑块条1"), TBM_GETRANGEMAX, 0, 0), 17);
+  view->SetPosition(L"滑块条1", 30);
+  EXPECT_EQ(view->Position(L"滑块条1"), 17);
+}
+
+TEST_F(FormViewTest, TabPagesShowOnlyTheirControls) {
+  const auto visible = [&](std::wstring_view name) { return IsWindowVisible(Control(name)) != 0; };
+  EXPECT_TRUE(visible(L"标签_等级"));
+  EXPECT_FALSE(visible(L"编辑框_等级"));
+  EXPECT_FALSE(visible(L"编辑框_关于本修改器"));
+  // The user's pick of a tab arrives as TCN_SELCHANGE.
+  SendMessageW(Control(L"选择夹1"), TCM_SETCURSEL, 3, 0);
+  NMHDR header{Control(L"选择夹1"), static_cast<UINT_PTR>(ControlIdOf(L"选择夹1")),
+               static_cast<UINT>(TCN_SELCHANGE)};
+  SendMessageW(view->Window(), WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header));
+  EXPECT_TRUE(visible(L"编辑框_关于本修改器"));
+  EXPECT_TRUE(visible(L"滑块条1"));
+  EXPECT_FALSE(visible(L"标签_等级"));
+  EXPECT_FALSE(visible(L"分组框1"));
+  EXPECT_TRUE(visible(L"标签8"));
+  EXPECT_EQ(view->Text(L"编辑框_关于本修改器"), AboutText());
+}
+
+TEST_F(FormViewTest, PostRunsTasksOnTheWindowThreadWithoutWaiting) {
+  const DWORD windowThread = GetCurrentThreadId();
+  std::atomic<int> ran{0};
+  std::atomic<bool> onWindowThread{true};
+  std::thread poster([&] {
+    for (int i = 0; i < 5; ++i) {
+      view->Post([&] {
+        if (GetCurrentThreadId() != windowThread) onWindowThread = false;
+        ++ran;
+      });
+    }
+  });
+  poster.join();  // Post returned without the window's thread pumping
+  EXPECT_EQ(ran.load(), 0);
+  const DWORD deadline = GetTickCount() + 10000;
+  while (ran.load() < 5 && GetTickCount() < deadline) {
+    Pump();
+    Sleep(5);
+  }
+  EXPECT_EQ(ran.load(), 5);
+  EXPECT_TRUE(onWindowThread.load());
+}
+
+}  // namespace
+}  // namespace ravelin

@@ -1,0 +1,285 @@
+// ravelin.exe from start to close, each run in a folder of its own: the skin
+// library file, the error path, the title and the locked about box, and a
+// few controls driven from outside as a user would.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "app/control_names.h"
+#include "app/startup.h"
+#include "app/win32_form_view.h"
+
+namespace ravelin {
+namespace {
+
+constexpr DWORD kStartDeadlineMs = 120000;  // Wine under emulation is slow to start
+
+// Build paths come as Unix paths; Wine's Z: drive is the Unix root.
+std::wstring FromBuild(const char* unixPath) {
+  std::wstring path = L"Z:";
+  for (const char* p = unixPath; *p; ++p) path += *p == '/' ? L'\\' : static_cast<wchar_t>(*p);
+  return path;
+}
+
+std::vector<char> ReadAll(const std::wstring& path) {
+  std::vector<char> bytes;
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return bytes;
+  char buffer[65536];
+  DWORD read = 0;
+  while (ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0) {
+    bytes.insert(bytes.end(), buffer, buffer + read);
+  }
+  CloseHandle(file);
+  return bytes;
+}
+
+bool WriteAll(const std::wstring& path, const std::vector<char>& bytes) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  const bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written,
+                            nullptr) &&
+                  written == bytes.size();
+  CloseHandle(file);
+  return ok;
+}
+
+// A fresh folder holding a copy of ravelin.exe.
+std::wstring MakeProgramFolder(const wchar_t* name) {
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring folder = std::wstring(temp) + L"ravelin-" + name + L"-" +
+                              std::to_wstring(GetCurrentProcessId());
+  CreateDirectoryW(folder.c_str(), nullptr);
+  const std::wstring skin = folder + L"\\SkinH_EL.dll";
+  SetFileAttributesW(skin.c_str(), FILE_ATTRIBUTE_NORMAL);
+  DeleteFileW(skin.c_str());
+  CopyFileW(FromBuild(RAVELIN_EXE).c_str(), (folder + L"\\ravelin.exe").c_str(), FALSE);
+  return folder;
+}
+
+struct Found {
+  DWORD pid;
+  const wchar_t* className;
+  HWND hwnd;
+};
+
+BOOL CALLBACK FindOwnedWindow(HWND hwnd, LPARAM param) {
+  auto* found = reinterpret_cast<Found*>(param);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(hwnd, &pid);
+  wchar_t className[64] = {};
+  GetClassNameW(hwnd, className, 64);
+  if (pid == found->pid && IsWindowVisible(hwnd) && wcscmp(className, found->className) == 0) {
+    found->hwnd = hwnd;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+class Program {
+ public:
+  explicit Program(const std::wstring& folder) {
+    std::wstring command = L"\"" + folder + L"\\ravelin.exe\"";
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    started_ = CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                              nullptr, &si, &info_);
+  }
+  ~Program() {
+    if (!started_) return;
+    if (WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT) {
+      TerminateProcess(info_.hProcess, 99);
+      WaitForSingleObject(info_.hProcess, 10000);
+    }
+    CloseHandle(info_.hProcess);
+    CloseHandle(info_.hThread);
+  }
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  bool Started() const { return started_; }
+  // The first visible top-level window of the class, or null at the deadline
+  // or when the program has ended.
+  HWND WaitForWindow(const wchar_t* className) {
+    const DWORD deadline = GetTickCount() + kStartDeadlineMs;
+    while (GetTickCount() < deadline) {
+      Found found{info_.dwProcessId, className, nullptr};
+      EnumWindows(FindOwnedWindow, reinterpret_cast<LPARAM>(&found));
+      if (found.hwnd) return found.hwnd;
+      if (WaitForSingleObject(info_.hProcess, 50) == WAIT_OBJECT_0) return nullptr;
+    }
+    return nullptr;
+  }
+  // The exit code, or STILL_ACTIVE at the deadline.
+  DWORD WaitForExit() {
+    WaitForSingleObject(info_.hProcess, kStartDeadlineMs);
+    DWORD code = STILL_ACTIVE;
+    GetExitCodeProcess(info_.hProcess, &code);
+    return code;
+  }
+
+ private:
+  bool started_ = false;
+  PROCESS_INFORMATION info_{};
+};
+
+HWND ControlOf(HWND window, std::wstring_view name) {
+  return GetDlgItem(window, ControlIdOf(name));
+}
+
+std::wstring TextOf(HWND hwnd) {
+  wchar_t text[4096] = {};
+  SendMessageW(hwnd, WM_GETTEXT, std::size(text), reinterpret_cast<LPARAM>(text));
+  return text;
+}
+
+// Shows the main window, checks what start-up set, and closes it: exit code 0.
+void RunAndClose(const std::wstring& folder) {
+  Program program(folder);
+  ASSERT_TRUE(program.Started());
+  HWND window = program.WaitForWindow(kMainWindowClass);
+  ASSERT_NE(window, nullptr) << "no main window";
+  EXPECT_EQ(TextOf(window), kWindowTitle);
+  EXPECT_FALSE(IsWindowEnabled(ControlOf(window, L"编辑框_关于本修改器")));
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(program.WaitForExit(), 0u);
+}
+
+// Expects the missing-library box, answers it, and expects exit code -1.
+void ExpectSkinLibraryError(const std::wstring& folder) {
+  Program program(folder);
+  ASSERT_TRUE(program.Started());
+  HWND box = program.WaitForWindow(L"#32770");
+  ASSERT_NE(box, nullptr) << "no message box";
+  EXPECT_EQ(TextOf(GetDlgItem(box, 0xFFFF)), SkinLibraryMissingText());
+  SendMessageW(box, WM_COMMAND, IDOK, 0);
+  EXPECT_EQ(program.WaitForExit(), static_cast<DWORD>(-1));
+}
+
+TEST(StartupTest, FirstStartWritesTheLibraryHiddenAndLaterStartsLeaveItAlone) {
+  const std::wstring folder = MakeProgramFolder(L"fresh");
+  const std::wstring library = folder + L"\\SkinH_EL.dll";
+  RunAndClose(folder);
+  const std::vector<char> embedded = ReadAll(FromBuild(SKIN_LIBRARY));
+  ASSERT_FALSE(embedded.empty());
+  EXPECT_EQ(ReadAll(library), embedded);
+  EXPECT_EQ(GetFileAttributesW(library.c_str()), static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN));
+  std::printf("library written: %zu bytes\n", embedded.size());
+
+  // A file already there is used as it is: trailing bytes keep it loadable
+  // but make any rewrite visible.
+  std::vector<char> foreign = embedded;
+  foreign.insert(foreign.end(), {'n', 'o', 't', ' ', 'o', 'u', 'r', 's'});
+  SetFileAttributesW(library.c_str(), FILE_ATTRIBUTE_NORMAL);
+  ASSERT_TRUE(WriteAll(library, foreign));
+  RunAndClose(folder);
+  EXPECT_EQ(ReadAll(library), foreign);
+  EXPECT_EQ(GetFileAttributesW(library.c_str()), static_cast<DWORD>(FILE_ATTRIBUTE_NORMAL));
+}
+
+TEST(StartupTest, ALibraryWithoutTheEntryEndsWithTheErrorText) {
+  const std::wstring folder = MakeProgramFolder(L"no-entry");
+  const std::wstring library = folder + L"\\SkinH_EL.dll";
+  ASSERT_TRUE(CopyFileW(FromBuild(NO_ENTRY_LIBRARY).c_str(), library.c_str(), FALSE));
+  const std::vector<char> before = ReadAll(library);
+  ExpectSkinLibraryError(folder);
+  EXPECT_EQ(ReadAll(library), before);
+}
+
+TEST(StartupTest, AFileThatIsNoLibraryIsKeptAndEndsWithTheErrorText) {
+  const std::wstring folder = MakeProgramFolder(L"garbage");
+  const std::wstring library = folder + L"\\SkinH_EL.dll";
+  const std::vector<char> garbage = {'M', 'Z', 0, 1, 2, 3};
+  ASSERT_TRUE(WriteAll(library, garbage));
+  ExpectSkinLibraryError(folder);
+  EXPECT_EQ(ReadAll(library), garbage);
+}
+
+TEST(StartupTest, AFolderThatCannotBeWrittenEndsWithTheErrorText) {
+  // Prepared outside Wine (read-only and immutable), since root ignores modes.
+  const char* locked = std::getenv("RAVELIN_LOCKED_DIR");
+  if (!locked) GTEST_SKIP() << "RAVELIN_LOCKED_DIR not set";
+  const std::wstring folder = FromBuild(locked);
+  const std::wstring probe = folder + L"\\probe.tmp";
+  HANDLE file = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+  if (file != INVALID_HANDLE_VALUE) {
+    CloseHandle(file);
+    DeleteFileW(probe.c_str());
+    GTEST_SKIP() << "the locked folder is writable here";
+  }
+  ExpectSkinLibraryError(folder);
+  EXPECT_EQ(GetFileAttributesW((folder + L"\\SkinH_EL.dll").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST(StartupTest, ControlsRespondToTheUser) {
+  const std::wstring folder = MakeProgramFolder(L"controls");
+  Program program(folder);
+  ASSERT_TRUE(program.Started());
+  HWND window = program.WaitForWindow(kMainWindowClass);
+  ASSERT_NE(window, nullptr);
+
+  // Typing into a byte box: a letter is dropped, leaving clamps.
+  const struct {
+    const wchar_t* typed;
+    const wchar_t* shown;
+    const wchar_t* afterLeave;
+  } cases[] = {{L"300", L"300", L"255"}, {L"0", L"0", L""}, {L"4x2", L"42", L"42"}};
+  HWND box = ControlOf(window, L"编辑框_经验倍数1");
+  for (const auto& c : cases) {
+    SendMessageW(box, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
+    for (const wchar_t* key = c.typed; *key; ++key) SendMessageW(box, WM_CHAR, *key, 1);
+    EXPECT_EQ(TextOf(box), c.shown);
+    SendMessageW(box, WM_KILLFOCUS, 0, 0);
+    EXPECT_EQ(TextOf(box), c.afterLeave);
+  }
+
+  // Radio buttons of one group box clear each other (page 1 in front first:
+  // a group only spans the controls that are shown).
+  HWND tab = ControlOf(window, L"选择夹1");
+  SendMessageW(tab, WM_KEYDOWN, VK_RIGHT, 0);
+  ASSERT_TRUE(IsWindowVisible(ControlOf(window, L"单选框_很好")));
+  SendMessageW(ControlOf(window, L"单选框_低"), BM_CLICK, 0, 0);
+  EXPECT_EQ(SendMessageW(ControlOf(window, L"单选框_低"), BM_GETCHECK, 0, 0), BST_CHECKED);
+  SendMessageW(ControlOf(window, L"单选框_很好"), BM_CLICK, 0, 0);
+  EXPECT_EQ(SendMessageW(ControlOf(window, L"单选框_很好"), BM_GETCHECK, 0, 0), BST_CHECKED);
+  EXPECT_EQ(SendMessageW(ControlOf(window, L"单选框_低"), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  EXPECT_EQ(SendMessageW(ControlOf(window, L"单选框_高"), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+
+  // Enter and Esc do nothing: the window stays. The digit posted after the
+  // keys shows when the program's queue has handled them.
+  SendMessageW(box, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
+  PostMessageW(box, WM_KEYDOWN, VK_RETURN, 1);
+  PostMessageW(box, WM_KEYDOWN, VK_ESCAPE, 1);
+  PostMessageW(box, WM_CHAR, L'5', 1);
+  const DWORD deadline = GetTickCount() + kStartDeadlineMs;
+  while (TextOf(box) != L"5" && GetTickCount() < deadline) Sleep(20);
+  EXPECT_EQ(TextOf(box), L"5");
+  EXPECT_TRUE(IsWindowVisible(window));
+
+  // Positions and sizes against the table.
+  for (const wchar_t* name : {L"编辑框_经验倍数1", L"列表框1", L"标签8", L"编辑框_等级"}) {
+    RECT rect;
+    GetWindowRect(ControlOf(window, name), &rect);
+    MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&rect), 2);
+    const ControlRect expected = ClientRect(*FindControl(name));
+    EXPECT_EQ(rect.left, expected.x);
+    EXPECT_EQ(rect.top, expected.y);
+    EXPECT_EQ(rect.right - rect.left, expected.w);
+    EXPECT_EQ(rect.bottom - rect.top, expected.h);
+  }
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(program.WaitForExit(), 0u);
+}
+
+}  // namespace
+}  // namespace ravelin
