@@ -5,24 +5,20 @@
 #include "cheats/multipliers.h"
 #include "editor/character_editor.h"
 #include "editor/inventory_editor.h"
-#include "gamelink/globals.h"
 #include "teleport/teleport.h"
 
 namespace ravelin {
 
-void BindFeatures(const FeatureContext& context) {
+std::unique_ptr<GameLink> BindFeatures(const FeatureContext& context) {
   BindCharacterEditor(context.form, context.game);
   BindInventoryEditor(context.form, context.game);
   BindTeleport(context.form, context.game, context.prompt);
   BindCodePatches(context.form, context.game, context.prompt, context.codeWriter);
   BindMultipliers(context.form, context.game);
   BindFlagSwitches(context.form, context.game);
-}
-
-void StartGameLink(const FeatureContext& context) {
-  // RunFlag first: the monitor must never see it at 0.
-  RunFlag.store(1);
-  (void)context;
+  // The HP and MP guards are bound by the game link itself.
+  return std::make_unique<GameLink>(context.form, context.mainWindow, context.processes,
+                                    context.windows);
 }
 
 }  // namespace ravelin

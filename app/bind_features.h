@@ -1,28 +1,35 @@
-// The one place where every feature is wired to the window: its handlers are
-// bound by control name, and the game link is started at the end of the
+// The one place where every feature is wired to the window: handlers bound
+// by control name, and the game link made ready to start at the end of the
 // created handler.
 #pragma once
+
+#include <memory>
 
 #include "app/form.h"
 #include "app/prompt.h"
 #include "cheats/code_writer_port.h"
 #include "gamelink/game_access.h"
+#include "gamelink/game_link.h"
+#include "gamelink/process_port.h"
+#include "gamelink/window_port.h"
 
 namespace ravelin {
 
-// What the features work on; every member outlives the process's threads.
+// What the features work on; every member outlives the returned game link.
 struct FeatureContext {
   Form& form;
   GameAccess& game;
   Prompt& prompt;
   CodeWriterPort& codeWriter;
+  ProcessPort& processes;
+  WindowPort& windows;
+  WindowHandle mainWindow;
 };
 
-// Binds the handlers of every feature; called once, before the window's
-// created handler runs.
-void BindFeatures(const FeatureContext& context);
-
-// The created handler's last step: RunFlag becomes 1, then the monitor starts.
-void StartGameLink(const FeatureContext& context);
+// Binds the handlers of every feature, before the window's created handler
+// runs. Starts no thread: the created handler's last step is Start() on the
+// returned game link (RunFlag to 1, then the monitor). Destroying it on the
+// window's thread stops the monitor and the guards.
+std::unique_ptr<GameLink> BindFeatures(const FeatureContext& context);
 
 }  // namespace ravelin

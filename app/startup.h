@@ -7,13 +7,13 @@
 #include <string_view>
 
 #include "app/form.h"
+#include "skin/skin_catalog.h"
 
 namespace ravelin {
 
 inline constexpr std::wstring_view kWindowTitle = L"Ravelin v1.2（支持多版本）";
 inline constexpr std::wstring_view kSkinLibraryFile = L"SkinH_EL.dll";
 inline constexpr std::string_view kSkinEntryName = "SkinH_AttachRes";
-inline constexpr int kStartupSkin = 24;
 
 // The skin library as start-up sees it.
 class SkinLibrary {

@@ -10,15 +10,12 @@
 #include "cheats/win32_code_writer_port.h"
 #include "gamelink/globals.h"
 #include "gamelink/win32_process_port.h"
+#include "gamelink/win32_window_port.h"
+#include "skin/skin_catalog.h"
 
 namespace {
 
 constexpr int kIconResource = 1;
-
-// Until the skin catalog is built in, no skin data reaches the entry.
-std::span<const uint8_t> BuiltInSkinData(int) {
-  return {};
-}
 
 int RunMessageLoop(HWND window) {
   MSG msg;
@@ -38,22 +35,24 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
   const std::wstring directory = ProgramDirectory();
   SetCurrentDirectoryW(directory.c_str());
 
-  // Everything below lives until the process ends: the monitor and guard
-  // threads are never joined and may still be running when the window closes.
+  // Everything below lives until the process ends; only the game link's
+  // threads are stopped, after the message loop.
   HICON icon = LoadIconW(instance, MAKEINTRESOURCEW(kIconResource));
   Win32FormView view(instance, icon, /*quitOnDestroy=*/true);
   Win32ProcessPort port;
   GameAccess game(port, GamePid);
   Win32Prompt prompt;
   Win32CodeWriterPort codeWriter;
-  const FeatureContext features{view, game, prompt, codeWriter};
-  BindFeatures(features);
+  Win32WindowPort windows;
+  std::unique_ptr<GameLink> gameLink =
+      BindFeatures({view, game, prompt, codeWriter, port, windows,
+                    reinterpret_cast<WindowHandle>(view.Window())});
 
-  Win32SkinLibrary skin(directory, EmbeddedSkinLibrary(), BuiltInSkinData);
+  Win32SkinLibrary skin(directory, EmbeddedSkinLibrary(), BuiltInSkin);
   int exitCode = 0;
   if (!view.Window()) {
     exitCode = -1;
-  } else if (RunCreatedHandler(view, skin, [&] { StartGameLink(features); }) ==
+  } else if (RunCreatedHandler(view, skin, [&] { gameLink->Start(); }) ==
              StartupResult::kSkinLibraryMissing) {
     const std::wstring text = SkinLibraryMissingText();
     MessageBoxW(nullptr, text.c_str(), std::wstring(kInfoCaption).c_str(),
@@ -64,7 +63,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
     UpdateWindow(view.Window());
     exitCode = RunMessageLoop(view.Window());
   }
-  // End here, without running static destructors under threads that are
-  // still running; the threads end with the process.
+  // The monitor and the guards stop before the process ends; everything else
+  // is left to the end of the process.
+  gameLink.reset();
   ExitProcess(static_cast<UINT>(exitCode));
 }

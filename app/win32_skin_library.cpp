@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "skin/skinh_el.h"
+
 namespace ravelin {
 namespace {
 
@@ -105,10 +107,11 @@ bool Win32SkinLibrary::Attach(int skinNumber) {
     if (!module_) return false;
   }
   const std::string entryName(kSkinEntryName);
-  auto entry = reinterpret_cast<AttachResEntry>(
+  auto entry = reinterpret_cast<SkinHAttachResFn>(
       reinterpret_cast<void*>(GetProcAddress(module_, entryName.c_str())));
   if (!entry) return false;
-  // The skin gets a buffer of its own; a number without a skin passes no data.
+  // The skin gets a buffer of its own; a number without a skin passes no
+  // data. The result is ignored: a refused skin leaves the window unskinned.
   const std::span<const uint8_t> skin = skins_ ? skins_(skinNumber) : std::span<const uint8_t>();
   skinBuffer_.assign(skin.begin(), skin.end());
   entry(skinBuffer_.empty() ? nullptr : skinBuffer_.data(), static_cast<int>(skinBuffer_.size()),

@@ -11,6 +11,7 @@
 #include "gamelink/globals.h"
 #include "tests/support/fake_code_writer_port.h"
 #include "tests/support/fake_process_port.h"
+#include "tests/support/fake_window_port.h"
 #include "tests/support/scripted_prompt.h"
 
 namespace ravelin {
@@ -205,12 +206,9 @@ TEST(ControlTableTest, ListsAndTextsAreExact) {
   EXPECT_EQ(lines, 18u);
 }
 
-// Controls whose feature is not wired into BindFeatures yet. Each feature
-// removes its names here in the change that binds it.
-const std::set<std::wstring_view> kNotYetBound = {
-    L"选择框_HP保护",
-    L"选择框_MP保护",
-};
+// The guard thresholds have no event of their own in the design; the game
+// link follows their text so its threads never read a control.
+const std::set<std::wstring_view> kThresholdBoxes = {L"编辑框1", L"编辑框2"};
 
 TEST(ControlTableTest, BindingGivesEveryDeclaredEventItsHandlerAndNoOther) {
   HeadlessForm form;
@@ -218,22 +216,20 @@ TEST(ControlTableTest, BindingGivesEveryDeclaredEventItsHandlerAndNoOther) {
   GameAccess game(port, GamePid);
   testing::ScriptedPrompt prompt;
   testing::FakeCodeWriterPort codeWriter(port);
-  BindFeatures({form, game, prompt, codeWriter});
+  testing::FakeWindowPort windows;
+  const auto gameLink = BindFeatures({form, game, prompt, codeWriter, port, windows, 1});
   for (const ControlSpec& row : MainWindowControls()) {
     SCOPED_TRACE(Utf8(row.name));
     for (FormEvent event :
          {FormEvent::kClicked, FormEvent::kContentChanged, FormEvent::kSelectionChanged}) {
       const bool bound = form.HasHandler(row.name, event);
-      if (event != row.event) {
+      if (kThresholdBoxes.count(row.name) && event == FormEvent::kContentChanged) {
+        EXPECT_TRUE(bound) << "the guards keep their threshold as a number";
+      } else if (event != row.event) {
         EXPECT_FALSE(bound) << "handler on an event the table does not declare";
-      } else if (kNotYetBound.count(row.name)) {
-        EXPECT_FALSE(bound) << "bound now: remove it from kNotYetBound";
       } else {
         EXPECT_TRUE(bound);
       }
-    }
-    if (row.event == FormEvent::kNone) {
-      EXPECT_EQ(kNotYetBound.count(row.name), 0u);
     }
   }
 }

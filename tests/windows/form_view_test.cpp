@@ -126,9 +126,9 @@ TEST_F(FormViewTest, ColoursComeFromTheTable) {
   };
   HDC dc = GetDC(view->Window());
   for (const auto& c : cases) {
-    auto brush = reinterpret_cast<HBRUSH>(SendMessageW(
-        view->Window(), c.message, reinterpret_cast<WPARAM>(dc),
-        reinterpret_cast<LPARAM>(Control(c.control))));
+    auto brush = reinterpret_cast<HBRUSH>(
+        SendMessageW(view->Window(), c.message, reinterpret_cast<WPARAM>(dc),
+                     reinterpret_cast<LPARAM>(Control(c.control))));
     LOGBRUSH logBrush{};
     ASSERT_TRUE(GetObjectW(brush, sizeof logBrush, &logBrush));
     EXPECT_EQ(logBrush.lbColor, c.back);
@@ -211,8 +211,7 @@ TEST_F(FormViewTest, ByteInputBoxesTakeDigitsAndClampWhenLeft) {
   // Pasted text is not filtered.
   view->SetText(L"编辑框_经验倍数1", L"");
   SetFocus(Control(L"编辑框_经验倍数1"));
-  SendMessageW(Control(L"编辑框_经验倍数1"), EM_REPLACESEL, TRUE,
-               reinterpret_cast<LPARAM>(L"x7"));
+  SendMessageW(Control(L"编辑框_经验倍数1"), EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L"x7"));
   EXPECT_EQ(view->Text(L"编辑框_经验倍数1"), L"x7");
   SetFocus(Control(L"编辑框1"));
   EXPECT_EQ(view->Text(L"编辑框_经验倍数1"), L"");
@@ -231,8 +230,7 @@ TEST_F(FormViewTest, ListsHoldTheirItemsAndSelectionsNotifyNobody) {
   EXPECT_EQ(view->Selection(L"组合框_道具栏"), 4);
   EXPECT_EQ(picks, 0);
   // A pick by the user: the list reports CBN_SELCHANGE to the window.
-  SendMessageW(view->Window(), WM_COMMAND,
-               MAKEWPARAM(ControlIdOf(L"组合框_道具栏"), CBN_SELCHANGE),
+  SendMessageW(view->Window(), WM_COMMAND, MAKEWPARAM(ControlIdOf(L"组合框_道具栏"), CBN_SELCHANGE),
                reinterpret_cast<LPARAM>(Control(L"组合框_道具栏")));
   EXPECT_EQ(picks, 1);
 

@@ -46,9 +46,9 @@ bool WriteAll(const std::wstring& path, const std::vector<char>& bytes) {
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   DWORD written = 0;
-  const bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written,
-                            nullptr) &&
-                  written == bytes.size();
+  const bool ok =
+      WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+      written == bytes.size();
   CloseHandle(file);
   return ok;
 }
@@ -57,8 +57,8 @@ bool WriteAll(const std::wstring& path, const std::vector<char>& bytes) {
 std::wstring MakeProgramFolder(const wchar_t* name) {
   wchar_t temp[MAX_PATH];
   GetTempPathW(MAX_PATH, temp);
-  const std::wstring folder = std::wstring(temp) + L"ravelin-" + name + L"-" +
-                              std::to_wstring(GetCurrentProcessId());
+  const std::wstring folder =
+      std::wstring(temp) + L"ravelin-" + name + L"-" + std::to_wstring(GetCurrentProcessId());
   CreateDirectoryW(folder.c_str(), nullptr);
   const std::wstring skin = folder + L"\\SkinH_EL.dll";
   SetFileAttributesW(skin.c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -92,8 +92,8 @@ class Program {
     std::wstring command = L"\"" + folder + L"\\ravelin.exe\"";
     STARTUPINFOW si{};
     si.cb = sizeof si;
-    started_ = CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                              nullptr, &si, &info_);
+    started_ = CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                              &si, &info_);
   }
   ~Program() {
     if (!started_) return;
