@@ -2,11 +2,13 @@
 # Screenshots of the four pages for the README: ravelin.exe runs in a fresh
 # folder of a Wine bed under Xvfb, each page is brought to the front and the
 # window is cut out of the screen.
-#   scripts/screenshots.sh [BUILD_DIR]   (default build/win; writes docs/page-N.png)
+#   scripts/screenshots.sh [BUILD_DIR [BED_DIR]]
+# BUILD_DIR defaults to build/win, BED_DIR to a bed of its own in it; writes
+# docs/page-N.png.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build/win}" && pwd)
-bed=$build/screenshot-bed
+bed=${2:-$build/screenshot-bed}
 run=$bed/run
 "$root/scripts/winebed.sh" up "$bed"
 trap '"$root/scripts/winebed.sh" down "$bed"' EXIT
