@@ -87,7 +87,9 @@ TEST_F(FormViewTest, ControlsSitWhereTheTableSays) {
     EXPECT_EQ(rect.left, expected.x) << GetDlgCtrlID(hwnd);
     EXPECT_EQ(rect.top, expected.y) << GetDlgCtrlID(hwnd);
     EXPECT_EQ(rect.right - rect.left, expected.w) << GetDlgCtrlID(hwnd);
-    EXPECT_EQ(rect.bottom - rect.top, expected.h) << GetDlgCtrlID(hwnd);
+    // A closed drop-down list is as tall as its font lets it be.
+    const int slack = row.kind == ControlKind::kDropList ? 3 : 0;
+    EXPECT_NEAR(rect.bottom - rect.top, expected.h, slack) << GetDlgCtrlID(hwnd);
   }
 }
 
