@@ -182,9 +182,10 @@ TEST(StartupTest, FirstStartWritesTheLibraryHiddenAndLaterStartsLeaveItAlone) {
   foreign.insert(foreign.end(), {'n', 'o', 't', ' ', 'o', 'u', 'r', 's'});
   SetFileAttributesW(library.c_str(), FILE_ATTRIBUTE_NORMAL);
   ASSERT_TRUE(WriteAll(library, foreign));
+  const DWORD attributes = GetFileAttributesW(library.c_str());
   RunAndClose(folder);
   EXPECT_EQ(ReadAll(library), foreign);
-  EXPECT_EQ(GetFileAttributesW(library.c_str()), static_cast<DWORD>(FILE_ATTRIBUTE_NORMAL));
+  EXPECT_EQ(GetFileAttributesW(library.c_str()), attributes);
 }
 
 TEST(StartupTest, ALibraryWithoutTheEntryEndsWithTheErrorText) {
