@@ -3,6 +3,7 @@
 // its live state. Options (all optional):
 //   --set=1|2  --paused  --hp=N --hp-max=N --mp=N --mp-max=N --level=N
 //   --exp=N --money=N --load=N --map=GROUP,NUMBER --pos=X,Y (as shown)
+//   --at=X,Y (the window's place on the screen)
 #include <windows.h>
 
 #include <shellapi.h>
@@ -40,6 +41,8 @@ struct Options {
   int32_t level = 10, experience = 1000, money = 500, load = 120;
   int32_t mapGroup = 1, mapNumber = 1;
   int32_t x = 120, y = 87;  // as shown
+  bool placed = false;
+  int32_t left = 0, top = 0;
 };
 
 struct Game {
@@ -227,6 +230,8 @@ bool ParseOptions(Options& o, wchar_t* bad, size_t badSize) {
       ok = ParsePair(value, o.mapGroup, o.mapNumber);
     } else if (is(L"--pos")) {
       ok = ParsePair(value, o.x, o.y);
+    } else if (is(L"--at")) {
+      ok = o.placed = ParsePair(value, o.left, o.top);
     } else {
       struct Field {
         const wchar_t* name;

@@ -294,9 +294,10 @@ Trainer::~Trainer() {
   for (auto& pending : pending_) pending->thread.join();
 }
 
-bool Trainer::Start(const ScratchFolder& folder) {
-  const std::wstring exe = folder.Copy(TrainerPath());
-  if (exe.empty() || !process_.Start(exe, L"", folder.Path())) return false;
+bool Trainer::Start(const ScratchFolder& folder, const std::wstring& program,
+                    const std::wstring& arguments) {
+  const std::wstring exe = folder.Copy(program);
+  if (exe.empty() || !process_.Start(exe, arguments, folder.Path())) return false;
   main_ = process_.WaitForWindow(L"");
   return main_ != nullptr;
 }
@@ -349,9 +350,14 @@ bool SendWithin(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 }  // namespace
 
-bool Trainer::Type(std::wstring_view name, std::wstring_view keys) {
+bool Trainer::Type(std::wstring_view name, std::wstring_view keys, bool replace) {
   HWND control = Control(name);
   if (!control) return false;
+  // EM_SETSEL notifies nobody; it places the caret as a user's click would.
+  if (replace ? !SendWithin(control, EM_SETSEL, 0, -1)
+              : !SendWithin(control, EM_SETSEL, 0x7FFFFFFF, 0x7FFFFFFF)) {
+    return false;
+  }
   for (wchar_t key : keys) {
     // Repeat count 1 in lParam, as a real key press has.
     if (!Act([=] { return SendWithin(control, WM_CHAR, key, 1); })) return false;
@@ -375,6 +381,8 @@ bool Trainer::Focus(std::wstring_view name) {
     // SetFocus reaches another thread's window only while the two threads
     // share their input state.
     const DWORD self = GetCurrentThreadId();
+    MSG none;
+    PeekMessageW(&none, nullptr, 0, 0, PM_NOREMOVE);  // gives this thread the queue attaching needs
     if (!AttachThreadInput(self, thread, TRUE)) return false;
     SetFocus(control);
     AttachThreadInput(self, thread, FALSE);

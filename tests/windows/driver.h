@@ -143,8 +143,10 @@ class Trainer {
   Trainer(const Trainer&) = delete;
   Trainer& operator=(const Trainer&) = delete;
 
-  // Copies ravelin.exe into folder and starts it there; waits for its window.
-  bool Start(const ScratchFolder& folder);
+  // Copies the program (ravelin.exe unless told) into folder and starts it
+  // there; waits for its main window.
+  bool Start(const ScratchFolder& folder, const std::wstring& exe = TrainerPath(),
+             const std::wstring& arguments = L"");
   bool Stop(Duration deadline = kDeadline);
   Process& process() { return process_; }
   HWND MainWindow() const { return main_; }
@@ -155,7 +157,9 @@ class Trainer {
 
   // Input. Each returns false when the control is missing or the trainer did
   // not take the input within the deadline.
-  bool Type(std::wstring_view name, std::wstring_view keys);     // WM_CHAR per character
+  // WM_CHAR per character, at the end of the text; with replace, the keys
+  // replace the whole text as typing over a selection does.
+  bool Type(std::wstring_view name, std::wstring_view keys, bool replace = false);
   bool SetText(std::wstring_view name, std::wstring_view text);  // WM_SETTEXT
   bool Focus(std::wstring_view name);  // moves the keyboard focus, so focus-loss rules run
   bool Click(std::wstring_view name);  // buttons, check boxes, radio buttons
