@@ -210,9 +210,12 @@ HWND Process::WaitForWindow(const std::wstring& windowClass, Duration deadline) 
 bool Process::Stop(Duration deadline) {
   if (!info_.hProcess) return true;
   if (!Running()) return true;
-  // Message boxes first: a modal loop would keep the main window from closing.
+  // Message boxes first: a modal loop would keep the main window from
+  // closing, and a Yes/No box ignores WM_CLOSE, so it is answered No.
   while (HWND box = FindTopWindow(Pid(), L"", true)) {
-    PostMessageW(box, WM_CLOSE, 0, 0);
+    const int answer = GetDlgItem(box, IDNO) ? IDNO : GetDlgItem(box, IDCANCEL) ? IDCANCEL : IDOK;
+    PostMessageW(box, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(box, answer)));
     if (!WaitUntil([&] { return !IsWindow(box) || !Running(); }, 5s)) break;
   }
   if (HWND window = FindTopWindow(Pid(), L"", false)) PostMessageW(window, WM_CLOSE, 0, 0);
@@ -248,7 +251,7 @@ bool WriteMemory(DWORD pid, uint32_t address, const void* data, size_t size) {
 
 bool StandinGame::Start(const std::wstring& options, const ScratchFolder& folder) {
   if (!process_.Start(StandinPath(), options, folder.Path())) return false;
-  window_ = process_.WaitForWindow(standin::kWindowClass);
+  window_ = process_.WaitForWindow(standin::kWindowClass, kStartDeadline);
   return window_ != nullptr;
 }
 
@@ -298,7 +301,7 @@ bool Trainer::Start(const ScratchFolder& folder, const std::wstring& program,
                     const std::wstring& arguments) {
   const std::wstring exe = folder.Copy(program);
   if (exe.empty() || !process_.Start(exe, arguments, folder.Path())) return false;
-  main_ = process_.WaitForWindow(L"");
+  main_ = process_.WaitForWindow(L"", kStartDeadline);
   return main_ != nullptr;
 }
 

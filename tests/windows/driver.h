@@ -40,6 +40,8 @@ using Duration = std::chrono::milliseconds;
 
 // Generous: Wine may run under user-mode emulation, about ten times slower.
 constexpr Duration kDeadline = 60s;
+// A program's start: most of a minute of emulated work with a busy machine.
+constexpr Duration kStartDeadline = 300s;
 
 // Polls condition every few milliseconds until it holds (true) or the
 // deadline passes (false).

@@ -23,6 +23,8 @@ std::vector<uint8_t> Zeros(size_t n) {
 // The trainer's on- and off-lists, written out byte for byte.
 struct EditionPatches {
   int set;
+  const wchar_t* options;                               // besides --paused and --set
+  int32_t hp, hpMax, mapGroup, mapNumber, x, y, money;  // the start values they give
   Writes killAllOn, killAllOff;
   Writes experienceOn, experienceOff;
   uint32_t experienceImmediate;
@@ -45,6 +47,14 @@ Writes Join(Writes a, const Writes& b) {
 
 const EditionPatches kEditions[] = {
     {1,
+     L"",
+     100,
+     100,
+     1,
+     1,
+     120,
+     87,
+     500,
      Join(Join({{0x51D241, {0xE9, 0xBA, 0x0D, 0xC5, 0xFF}}, {0x51D246, {0x90}}, {0x51D247, {0x90}}},
                kKillAllPiece),
           {{0x16E00F, {0xE9, 0x34, 0xF2, 0x3A, 0x00}}, {0x16E014, {0x90}}}),
@@ -66,6 +76,14 @@ const EditionPatches kEditions[] = {
       {0x16E024, Zeros(10)},
       {0x16E02E, Zeros(6)}}},
     {2,
+     L"--hp=40 --hp-max=250 --map=35,2 --pos=9,120 --money=7",
+     40,
+     250,
+     35,
+     2,
+     9,
+     120,
+     7,
      Join(Join({{0x51D231, {0xE9, 0xCA, 0x0D, 0xC5, 0xFF}}, {0x51D236, {0x90}}, {0x51D237, {0x90}}},
                kKillAllPiece),
           {{0x16E00F, {0xE9, 0x24, 0xF2, 0x3A, 0x00}}, {0x16E014, {0x90}}}),
@@ -89,106 +107,129 @@ const EditionPatches kEditions[] = {
       {0x16E02E, Zeros(6)}}},
 };
 
+// Starting a program under emulated Wine costs most of a minute, so each
+// edition set runs one stand-in for all its tests. Every test works with
+// differences from what it finds and takes its patches off again.
 class StandinTest : public ::testing::TestWithParam<EditionPatches> {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(game_.Start(L"--paused --set=" + std::to_wstring(GetParam().set), folder_))
-        << "the stand-in did not show its window";
+  static void TearDownTestSuite() {
+    delete games_[0];
+    delete games_[1];
+    games_[0] = games_[1] = nullptr;
+    delete folder_;
+    folder_ = nullptr;
   }
-  void TearDown() override {
-    // It must have survived every patch it ran.
-    EXPECT_TRUE(game_.process().Running()) << "exit code " << game_.process().ExitCode();
+  void SetUp() override {
+    const EditionPatches& edition = GetParam();
+    if (!folder_) folder_ = new ScratchFolder;
+    StandinGame*& game = games_[edition.set - 1];
+    if (!game) {
+      game = new StandinGame;
+      const std::wstring options =
+          L"--paused --set=" + std::to_wstring(edition.set) + L" " + edition.options;
+      ASSERT_TRUE(game->Start(options, *folder_)) << "the stand-in did not show its window";
+    }
+    ASSERT_TRUE(game->process().Running())
+        << "it ended earlier, exit code " << game->process().ExitCode();
+    game_ = game;
   }
   void Apply(const Writes& writes) {
-    for (const Write& write : writes) ASSERT_TRUE(game_.WriteBytes(write.address, write.bytes));
+    for (const Write& write : writes) ASSERT_TRUE(game_->WriteBytes(write.address, write.bytes));
   }
 
-  ScratchFolder folder_;
-  StandinGame game_;
+  static ScratchFolder* folder_;
+  static StandinGame* games_[2];
+  StandinGame* game_ = nullptr;
 };
+ScratchFolder* StandinTest::folder_ = nullptr;
+StandinGame* StandinTest::games_[2] = {nullptr, nullptr};
 
 TEST_P(StandinTest, HoldsTheGamesOwnCodeAndDataAtTheGamesAddresses) {
   const sg::EditionSites& sites = sg::SitesOf(GetParam().set);
-  EXPECT_EQ(game_.Send(sg::kEditionSet), GetParam().set);
-  EXPECT_EQ(game_.ReadBytes(sites.killAll, 7),
+  EXPECT_EQ(game_->Send(sg::kEditionSet), GetParam().set);
+  EXPECT_EQ(game_->ReadBytes(sites.killAll, 7),
             std::vector<uint8_t>(std::begin(sg::kKillAllOwnBytes), std::end(sg::kKillAllOwnBytes)));
   EXPECT_EQ(
-      game_.ReadBytes(sites.experience, 6),
+      game_->ReadBytes(sites.experience, 6),
       std::vector<uint8_t>(std::begin(sg::kExperienceOwnBytes), std::end(sg::kExperienceOwnBytes)));
-  EXPECT_EQ(game_.ReadBytes(sites.money, 6),
+  EXPECT_EQ(game_->ReadBytes(sites.money, 6),
             std::vector<uint8_t>(std::begin(sg::kMoneyOwnBytes), std::end(sg::kMoneyOwnBytes)));
-  EXPECT_EQ(game_.ReadBytes(sg::kCodeArea, sg::kCodeAreaSize), Zeros(sg::kCodeAreaSize));
-  EXPECT_EQ(game_.Read32(sg::kHp), 100);
-  EXPECT_EQ(game_.Read32(sg::kHpMax), 100);
-  EXPECT_EQ(game_.Read32(sg::kMapGroup), 1);
-  EXPECT_EQ(game_.Read32(sg::kMapNumber), 1);
-  EXPECT_EQ(game_.Read32(sg::kStoredX), 120 - 7);
-  EXPECT_EQ(game_.Read32(sg::kStoredY), 87 - 7);
+  EXPECT_EQ(game_->ReadBytes(sg::kCodeArea, sg::kCodeAreaSize), Zeros(sg::kCodeAreaSize));
+  const EditionPatches& start = GetParam();
+  EXPECT_EQ(game_->Read32(sg::kHp), start.hp);
+  EXPECT_EQ(game_->Read32(sg::kHpMax), start.hpMax);
+  EXPECT_EQ(game_->Read32(sg::kMapGroup), start.mapGroup);
+  EXPECT_EQ(game_->Read32(sg::kMapNumber), start.mapNumber);
+  EXPECT_EQ(game_->Read32(sg::kStoredX), start.x - 7);
+  EXPECT_EQ(game_->Read32(sg::kStoredY), start.y - 7);
+  EXPECT_EQ(game_->Read32(sg::kMoney), start.money);
   // The last inventory slot is there too, empty.
-  EXPECT_EQ(game_.Read32(sg::kInventory + 35 * sg::kSlotStride + 0x5C), 0);
+  EXPECT_EQ(game_->Read32(sg::kInventory + 35 * sg::kSlotStride + 0x5C), 0);
 }
 
 TEST_P(StandinTest, UnpatchedSitesStoreAsTheGameDoes) {
-  const int32_t experience = game_.Read32(sg::kExperience);
-  EXPECT_EQ(game_.GainExperience(37), experience + 37);
-  EXPECT_EQ(game_.Read32(sg::kExperience), experience + 37);
-  const int32_t money = game_.Read32(sg::kMoney);
-  EXPECT_EQ(game_.GainMoney(12), money + 12);
+  const int32_t experience = game_->Read32(sg::kExperience);
+  EXPECT_EQ(game_->GainExperience(37), experience + 37);
+  EXPECT_EQ(game_->Read32(sg::kExperience), experience + 37);
+  const int32_t money = game_->Read32(sg::kMoney);
+  EXPECT_EQ(game_->GainMoney(12), money + 12);
   // A value the trainer wrote is the base the game stores from.
-  ASSERT_TRUE(game_.Write32(sg::kMoney, 5000));
-  EXPECT_EQ(game_.GainMoney(1), 5001);
+  ASSERT_TRUE(game_->Write32(sg::kMoney, 5000));
+  EXPECT_EQ(game_->GainMoney(1), 5001);
 
   // Monsters alive: no kill. One at 0: the compare finds it and it is a kill.
-  EXPECT_EQ(game_.CheckMonsters(), 0);
-  game_.SetMonster(3, 0);
-  EXPECT_EQ(game_.CheckMonsters(), 1);
-  EXPECT_EQ(game_.KillCount(), 1);
-  EXPECT_NE(game_.Read32(sg::kMonsterTable + 3 * 4), 0) << "a killed monster comes back";
+  EXPECT_EQ(game_->CheckMonsters(), 0);
+  const int32_t kills = game_->KillCount();
+  game_->SetMonster(3, 0);
+  EXPECT_EQ(game_->CheckMonsters(), 1);
+  EXPECT_EQ(game_->KillCount(), kills + 1);
+  EXPECT_NE(game_->Read32(sg::kMonsterTable + 3 * 4), 0) << "a killed monster comes back";
 }
 
 TEST_P(StandinTest, ExperiencePatchAddsItsImmediateInsteadOfStoring) {
   const EditionPatches& edition = GetParam();
   Apply(edition.experienceOn);
-  const int32_t before = game_.Read32(sg::kExperience);
-  EXPECT_EQ(game_.GainExperience(37), before + 100);
-  EXPECT_EQ(game_.GainExperience(5), before + 200);
+  const int32_t before = game_->Read32(sg::kExperience);
+  EXPECT_EQ(game_->GainExperience(37), before + 100);
+  EXPECT_EQ(game_->GainExperience(5), before + 200);
   // The multiplier box writes the immediate: 7 x 100.
-  ASSERT_TRUE(game_.Write32(edition.experienceImmediate, 700));
-  EXPECT_EQ(game_.GainExperience(5), before + 900);
+  ASSERT_TRUE(game_->Write32(edition.experienceImmediate, 700));
+  EXPECT_EQ(game_->GainExperience(5), before + 900);
   // Money is not touched by it.
-  const int32_t money = game_.Read32(sg::kMoney);
-  EXPECT_EQ(game_.GainMoney(3), money + 3);
+  const int32_t money = game_->Read32(sg::kMoney);
+  EXPECT_EQ(game_->GainMoney(3), money + 3);
 
   Apply(edition.experienceOff);
-  EXPECT_EQ(game_.GainExperience(1), before + 901);
-  EXPECT_EQ(game_.ReadBytes(sg::kCodeArea, sg::kCodeAreaSize), Zeros(sg::kCodeAreaSize));
+  EXPECT_EQ(game_->GainExperience(1), before + 901);
+  EXPECT_EQ(game_->ReadBytes(sg::kCodeArea, sg::kCodeAreaSize), Zeros(sg::kCodeAreaSize));
 }
 
 TEST_P(StandinTest, MoneyPatchAddsItsImmediateInsteadOfStoring) {
   const EditionPatches& edition = GetParam();
   Apply(edition.moneyOn);
-  const int32_t before = game_.Read32(sg::kMoney);
-  EXPECT_EQ(game_.GainMoney(12), before + 100);
-  ASSERT_TRUE(game_.Write32(0x16E02A, 25500));  // the highest multiplier, 255
-  EXPECT_EQ(game_.GainMoney(12), before + 25600);
-  const int32_t experience = game_.Read32(sg::kExperience);
-  EXPECT_EQ(game_.GainExperience(4), experience + 4);
+  const int32_t before = game_->Read32(sg::kMoney);
+  EXPECT_EQ(game_->GainMoney(12), before + 100);
+  ASSERT_TRUE(game_->Write32(0x16E02A, 25500));  // the highest multiplier, 255
+  EXPECT_EQ(game_->GainMoney(12), before + 25600);
+  const int32_t experience = game_->Read32(sg::kExperience);
+  EXPECT_EQ(game_->GainExperience(4), experience + 4);
 
   Apply(edition.moneyOff);
-  EXPECT_EQ(game_.GainMoney(12), before + 25612);
+  EXPECT_EQ(game_->GainMoney(12), before + 25612);
 }
 
 TEST_P(StandinTest, KillAllPatchMakesTheNextCheckKillEveryMonster) {
   const EditionPatches& edition = GetParam();
-  EXPECT_EQ(game_.CheckMonsters(), 0);
+  EXPECT_EQ(game_->CheckMonsters(), 0);
+  const int32_t kills = game_->KillCount();
   Apply(edition.killAllOn);
-  EXPECT_EQ(game_.CheckMonsters(), sg::kMonsterCount);
-  EXPECT_EQ(game_.CheckMonsters(), sg::kMonsterCount);
-  EXPECT_EQ(game_.KillCount(), 2 * sg::kMonsterCount);
+  EXPECT_EQ(game_->CheckMonsters(), sg::kMonsterCount);
+  EXPECT_EQ(game_->CheckMonsters(), sg::kMonsterCount);
+  EXPECT_EQ(game_->KillCount(), kills + 2 * sg::kMonsterCount);
 
   Apply(edition.killAllOff);
-  EXPECT_EQ(game_.CheckMonsters(), 0);
-  EXPECT_EQ(game_.ReadBytes(sg::kCodeArea, sg::kCodeAreaSize), Zeros(sg::kCodeAreaSize));
+  EXPECT_EQ(game_->CheckMonsters(), 0);
+  EXPECT_EQ(game_->ReadBytes(sg::kCodeArea, sg::kCodeAreaSize), Zeros(sg::kCodeAreaSize));
 }
 
 TEST_P(StandinTest, AllThreePatchesTogetherAndTheClockRunsThem) {
@@ -197,39 +238,34 @@ TEST_P(StandinTest, AllThreePatchesTogetherAndTheClockRunsThem) {
   Apply(edition.moneyOn);
   Apply(edition.killAllOn);
   // One step of the clock: every monster dies, and each store adds 100.
-  const int32_t experience = game_.Read32(sg::kExperience);
-  const int32_t money = game_.Read32(sg::kMoney);
-  game_.Step();
-  EXPECT_EQ(game_.KillCount(), sg::kMonsterCount);
-  EXPECT_EQ(game_.Read32(sg::kExperience), experience + 100);
-  EXPECT_EQ(game_.Read32(sg::kMoney), money + 100);
+  const int32_t experience = game_->Read32(sg::kExperience);
+  const int32_t money = game_->Read32(sg::kMoney);
+  const int32_t kills = game_->KillCount();
+  game_->Step();
+  EXPECT_EQ(game_->KillCount(), kills + sg::kMonsterCount);
+  EXPECT_EQ(game_->Read32(sg::kExperience), experience + 100);
+  EXPECT_EQ(game_->Read32(sg::kMoney), money + 100);
   // Unpaused, the clock goes on by itself.
-  game_.SetPaused(false);
-  EXPECT_TRUE(WaitUntil([&] { return game_.KillCount() > sg::kMonsterCount; }));
-  game_.SetPaused(true);
-  EXPECT_GT(game_.Read32(sg::kExperience), experience + 100);
+  game_->SetPaused(false);
+  EXPECT_TRUE(WaitUntil([&] { return game_->KillCount() > kills + sg::kMonsterCount; }));
+  game_->SetPaused(true);
+  EXPECT_GT(game_->Read32(sg::kExperience), experience + 100);
+
+  Apply(edition.experienceOff);
+  Apply(edition.moneyOff);
+  Apply(edition.killAllOff);
+  EXPECT_EQ(game_->CheckMonsters(), 0);
+}
+
+TEST_P(StandinTest, SetHpAndClosingItsWindowEndsIt) {  // the last test of each set
+  game_->SetHp(3);
+  EXPECT_EQ(game_->Read32(sg::kHp), 3);
+  EXPECT_TRUE(game_->process().Stop());
+  EXPECT_EQ(game_->process().ExitCode(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(EditionSets, StandinTest, ::testing::ValuesIn(kEditions),
                          [](const auto& info) { return "Set" + std::to_string(info.param.set); });
-
-TEST(StandinOptionsTest, StartValuesComeFromTheCommandLine) {
-  ScratchFolder folder;
-  StandinGame game;
-  ASSERT_TRUE(
-      game.Start(L"--paused --hp=40 --hp-max=250 --map=35,2 --pos=9,120 --money=7", folder));
-  EXPECT_EQ(game.Read32(sg::kHp), 40);
-  EXPECT_EQ(game.Read32(sg::kHpMax), 250);
-  EXPECT_EQ(game.Read32(sg::kMapGroup), 35);
-  EXPECT_EQ(game.Read32(sg::kMapNumber), 2);
-  EXPECT_EQ(game.Read32(sg::kStoredX), 2);
-  EXPECT_EQ(game.Read32(sg::kStoredY), 113);
-  EXPECT_EQ(game.Read32(sg::kMoney), 7);
-  game.SetHp(3);
-  EXPECT_EQ(game.Read32(sg::kHp), 3);
-  EXPECT_TRUE(game.process().Stop()) << "closing its window ends it";
-  EXPECT_EQ(game.process().ExitCode(), 0u);
-}
 
 }  // namespace
 }  // namespace ravelin::e2e
