@@ -33,17 +33,16 @@ game=$!
 (cd "$run" && exec "$root/scripts/winebed.sh" exec "$root/$bed" ravelin.exe) &
 trainer=$!
 
-# Both windows are up when both programs have drawn into the virtual desktop;
-# X does not see Wine's windows inside it, so wait for the processes to settle.
-for _ in $(seq 60); do
-  sleep 1
+# Wait (with a deadline) until both windows are on the screen, then give the
+# trainer a few monitor cycles to show the game's values.
+for _ in $(seq 120); do
   kill -0 "$game" 2>/dev/null || { echo "run: the stand-in game ended early" >&2; exit 1; }
   kill -0 "$trainer" 2>/dev/null || { echo "run: ravelin.exe ended early" >&2; exit 1; }
-  if scripts/winebed.sh exec "$bed" cmd /c tasklist 2>/dev/null | grep -qi ravelin.exe; then
-    break
-  fi
+  tree=$(xwininfo -display "$DISPLAY" -root -tree 2>/dev/null || true)
+  if grep -q "Stand-in game" <<<"$tree" && grep -q "Ravelin" <<<"$tree"; then break; fi
+  sleep 1
 done
-sleep "${RUN_SETTLE_SECONDS:-15}"  # a few monitor cycles, so the trainer shows the game's values
+sleep "${RUN_SETTLE_SECONDS:-5}"
 
 shot=$root/$run/screenshot.png
 import -display "$DISPLAY" -window root "$shot"
