@@ -35,6 +35,9 @@ enum Message : unsigned {
   kKillCount,
   // Returns the edition set (1 or 2).
   kEditionSet,
+  // Returns 1 when the sites run the game's code (the i686 build), 0 when a
+  // 64-bit build stores in C++ instead.
+  kRunsSiteCode,
 };
 
 struct EditionSites {

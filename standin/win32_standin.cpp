@@ -16,6 +16,15 @@
 #include "standin/site_code.h"
 #include "standin/standin.h"
 
+// The sites hold 32-bit code. A 64-bit build (for a Windows tier whose Wine
+// cannot run 32-bit programs) keeps the data at the game's addresses but
+// stores in C++: in long mode the same bytes would address other memory.
+#if defined(__i386__)
+#define RAVELIN_SITE_CODE 1
+#else
+#define RAVELIN_SITE_CODE 0
+#endif
+
 namespace {
 
 using namespace ravelin::standin;
@@ -53,6 +62,7 @@ struct Game {
   int32_t walk = 1;  // the character paces left and right
 } gGame;
 
+#if RAVELIN_SITE_CODE
 // The trainer's writes land in this process without the emulator (qemu-user,
 // under which Wine runs on some machines) seeing them, so it could run
 // translations of old bytes. A write of our own to each code page makes it
@@ -63,15 +73,26 @@ void FreshenCode() {
   for (uint32_t address : kScratchBytes) ByteAt(address) = ByteAt(address) + 1;
   FlushInstructionCache(GetCurrentProcess(), nullptr, 0);
 }
+#endif
 
 void StoreExperience(int32_t value) {
+#if RAVELIN_SITE_CODE
   FreshenCode();
-  reinterpret_cast<void(__cdecl*)(int32_t)>(gGame.routines.experience.entry)(value);
+  reinterpret_cast<void(__cdecl*)(int32_t)>(
+      static_cast<uintptr_t>(gGame.routines.experience.entry))(value);
+#else
+  Int32At(kExperience) = value;
+#endif
 }
 
 void StoreMoney(int32_t value) {
+#if RAVELIN_SITE_CODE
   FreshenCode();
-  reinterpret_cast<void(__cdecl*)(int32_t)>(gGame.routines.money.entry)(value);
+  reinterpret_cast<void(__cdecl*)(int32_t)>(static_cast<uintptr_t>(gGame.routines.money.entry))(
+      value);
+#else
+  Int32At(kMoney) = value;
+#endif
 }
 
 int32_t GainExperience(int32_t n) {
@@ -94,8 +115,13 @@ constexpr int32_t MonsterHealth(int index) {
 int32_t CheckMonsters() {
   int32_t killed = 0;
   for (int i = 0; i < kMonsterCount; ++i) {
+#if RAVELIN_SITE_CODE
     FreshenCode();
-    const int found = reinterpret_cast<int(__cdecl*)(int)>(gGame.routines.killAll.entry)(i);
+    const int found = reinterpret_cast<int(__cdecl*)(int)>(
+        static_cast<uintptr_t>(gGame.routines.killAll.entry))(i);
+#else
+    const int found = Int32At(MonsterEntry(i)) == 0;
+#endif
     if (found) {
       ++killed;
       Int32At(MonsterEntry(i)) = MonsterHealth(i);
@@ -267,7 +293,7 @@ void DescribeState(wchar_t* text, size_t size) {
   const int32_t y = Int32At(kStoredY) + kCoordinateBias;
   std::swprintf(
       text, size,
-      L"Edition set %d (%ls)   clock: %ls\n"
+      L"Edition set %d (%ls)%ls   clock: %ls\n"
       L"HP %ld / %ld      MP %ld / %ld\n"
       L"Level %ld      Experience %ld\n"
       L"Money %ld      Load %ld\n"
@@ -279,6 +305,7 @@ void DescribeState(wchar_t* text, size_t size) {
       L"Experience site %06lX: %ls\n"
       L"Money site %06lX: %ls",
       gGame.options.set, gGame.options.set == 2 ? L"麒麟传说 6.0.01" : L"麒麟传说 3.0.52.0",
+      RAVELIN_SITE_CODE ? L"" : L", sites not run (64-bit build)",
       gGame.paused ? L"paused" : L"running", static_cast<long>(Int32At(kHp)),
       static_cast<long>(Int32At(kHpMax)), static_cast<long>(Int32At(kMp)),
       static_cast<long>(Int32At(kMpMax)), static_cast<long>(Int32At(kLevel)),
@@ -363,6 +390,8 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       return gGame.kills;
     case kEditionSet:
       return gGame.options.set;
+    case kRunsSiteCode:
+      return RAVELIN_SITE_CODE;
     default:
       return DefWindowProcW(window, message, wParam, lParam);
   }

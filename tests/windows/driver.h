@@ -124,6 +124,7 @@ class StandinGame {
   void SetMonster(int index, int32_t entry) const {
     Send(standin::kSetMonster, static_cast<WPARAM>(index), entry);
   }
+  bool RunsSiteCode() const { return Send(standin::kRunsSiteCode) == 1; }
   int32_t KillCount() const { return static_cast<int32_t>(Send(standin::kKillCount)); }
 
  private:

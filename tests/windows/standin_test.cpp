@@ -187,6 +187,7 @@ TEST_P(StandinTest, UnpatchedSitesStoreAsTheGameDoes) {
 }
 
 TEST_P(StandinTest, ExperiencePatchAddsItsImmediateInsteadOfStoring) {
+  if (!game_->RunsSiteCode()) GTEST_SKIP() << "a 64-bit stand-in cannot run the 32-bit sites";
   const EditionPatches& edition = GetParam();
   Apply(edition.experienceOn);
   const int32_t before = game_->Read32(sg::kExperience);
@@ -205,6 +206,7 @@ TEST_P(StandinTest, ExperiencePatchAddsItsImmediateInsteadOfStoring) {
 }
 
 TEST_P(StandinTest, MoneyPatchAddsItsImmediateInsteadOfStoring) {
+  if (!game_->RunsSiteCode()) GTEST_SKIP() << "a 64-bit stand-in cannot run the 32-bit sites";
   const EditionPatches& edition = GetParam();
   Apply(edition.moneyOn);
   const int32_t before = game_->Read32(sg::kMoney);
@@ -219,6 +221,7 @@ TEST_P(StandinTest, MoneyPatchAddsItsImmediateInsteadOfStoring) {
 }
 
 TEST_P(StandinTest, KillAllPatchMakesTheNextCheckKillEveryMonster) {
+  if (!game_->RunsSiteCode()) GTEST_SKIP() << "a 64-bit stand-in cannot run the 32-bit sites";
   const EditionPatches& edition = GetParam();
   EXPECT_EQ(game_->CheckMonsters(), 0);
   const int32_t kills = game_->KillCount();
@@ -233,6 +236,7 @@ TEST_P(StandinTest, KillAllPatchMakesTheNextCheckKillEveryMonster) {
 }
 
 TEST_P(StandinTest, AllThreePatchesTogetherAndTheClockRunsThem) {
+  if (!game_->RunsSiteCode()) GTEST_SKIP() << "a 64-bit stand-in cannot run the 32-bit sites";
   const EditionPatches& edition = GetParam();
   Apply(edition.experienceOn);
   Apply(edition.moneyOn);
