@@ -15,9 +15,7 @@ namespace {
 volatile uint8_t gTarget[16] = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88,
                                 0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF, 0x00};
 
-uint32_t TargetAddress() {
-  return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(gTarget));
-}
+uint32_t TargetAddress() { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(gTarget)); }
 
 class ChildProcess {
  public:
@@ -87,8 +85,8 @@ TEST(Win32ProcessPortTest, FailedAndOwnProcessAccess) {
   EXPECT_EQ(ravelin::ReadGameInt32(port, ravelin::kSelfPid, TargetAddress(), 0, false),
             static_cast<int32_t>(0x44332211));
   EXPECT_FALSE(ravelin::WriteGameInt32(port, ravelin::kSelfPid, TargetAddress(), 0));
-  EXPECT_FALSE(ravelin::WriteGameInt32(port, static_cast<int32_t>(GetCurrentProcessId()),
-                                       TargetAddress(), 0));
+  EXPECT_FALSE(
+      ravelin::WriteGameInt32(port, static_cast<int32_t>(GetCurrentProcessId()), TargetAddress(), 0));
   EXPECT_EQ(gTarget[0], 0x11);
 }
 
