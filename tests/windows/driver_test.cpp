@@ -207,6 +207,8 @@ TEST_F(DriverTest, TypesSetsTextAndMovesTheFocus) {
 }
 
 TEST_F(DriverTest, ClicksPicksSlidesAndSwitchesPages) {
+  // A click takes the focus as a user's does; start away from the edit boxes.
+  ASSERT_TRUE(fixture_->Focus(L"选择框_HP保护"));
   NewLog();
   ASSERT_TRUE(fixture_->Click(L"选择框_HP保护"));
   EXPECT_TRUE(fixture_->Checked(L"选择框_HP保护"));
