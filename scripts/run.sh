@@ -10,10 +10,24 @@ build=build/win
 run=$build/run
 bed=$build/run-bed
 
-if ! command -v i686-w64-mingw32-g++-posix >/dev/null || ! command -v wine >/dev/null; then
+if ! command -v wine >/dev/null; then
   scripts/setup.sh
 fi
-cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake >/dev/null
+# The i686 build is what players run, and only its stand-in runs the game's
+# 32-bit code at the patch sites. Where Wine runs no 32-bit programs, the
+# 64-bit build shows everything else.
+if [ -x /usr/lib/wine/wine ] && /usr/lib/wine/wine --version >/dev/null 2>&1; then
+  toolchain=cmake/mingw-i686.cmake
+elif [ -f cmake/mingw-x86_64.cmake ]; then
+  toolchain=cmake/mingw-x86_64.cmake
+  build=build/win64
+  run=$build/run
+  bed=$build/run-bed
+  echo "run: no 32-bit Wine here; the 64-bit build runs (its stand-in stores without the patch sites)"
+else
+  toolchain=cmake/mingw-i686.cmake
+fi
+cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=$toolchain >/dev/null
 cmake --build "$build" --target ravelin standin
 
 # Ravelin writes its skin library next to itself: run a copy in a folder of its own.
