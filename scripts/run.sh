@@ -42,7 +42,7 @@ trap cleanup EXIT
 DISPLAY=$(cat "$bed/display")
 export DISPLAY
 
-(cd "$run" && exec "$root/scripts/winebed.sh" exec "$root/$bed" standin.exe --at=470,40 "$@") &
+(cd "$run" && exec "$root/scripts/winebed.sh" exec "$root/$bed" standin.exe --at=0,0 "$@") &
 game=$!
 (cd "$run" && exec "$root/scripts/winebed.sh" exec "$root/$bed" ravelin.exe) &
 trainer=$!

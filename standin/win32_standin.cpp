@@ -291,36 +291,33 @@ void DescribeState(wchar_t* text, size_t size) {
   const EditionSites& sites = SitesOf(gGame.options.set);
   const int32_t x = Int32At(kStoredX) + kCoordinateBias;
   const int32_t y = Int32At(kStoredY) + kCoordinateBias;
-  std::swprintf(
-      text, size,
-      L"Edition set %d (%ls)%ls   clock: %ls\n"
-      L"HP %ld / %ld      MP %ld / %ld\n"
-      L"Level %ld      Experience %ld\n"
-      L"Money %ld      Load %ld\n"
-      L"Map %ld,%ld      Position %ld,%ld\n"
-      L"Warrior skills %u %u %u      Invisibility %u\n"
-      L"Dodge preset %ld      Accuracy preset %ld\n"
-      L"Monsters killed %ld\n"
-      L"Kill-all site %06lX: %ls\n"
-      L"Experience site %06lX: %ls\n"
-      L"Money site %06lX: %ls",
-      gGame.options.set, gGame.options.set == 2 ? L"麒麟传说 6.0.01" : L"麒麟传说 3.0.52.0",
-      RAVELIN_SITE_CODE ? L"" : L", sites not run (64-bit build)",
-      gGame.paused ? L"paused" : L"running", static_cast<long>(Int32At(kHp)),
-      static_cast<long>(Int32At(kHpMax)), static_cast<long>(Int32At(kMp)),
-      static_cast<long>(Int32At(kMpMax)), static_cast<long>(Int32At(kLevel)),
-      static_cast<long>(Int32At(kExperience)), static_cast<long>(Int32At(kMoney)),
-      static_cast<long>(Int32At(kLoad)), static_cast<long>(Int32At(kMapGroup)),
-      static_cast<long>(Int32At(kMapNumber)), static_cast<long>(x), static_cast<long>(y),
-      ByteAt(kWarriorSkill), ByteAt(kWarriorSkillCut), ByteAt(kWarriorSkillFire),
-      static_cast<unsigned>(ByteAt(kInvisibility) | (ByteAt(kInvisibility + 1) << 8)),
-      static_cast<long>(Int32At(kDodgePreset)), static_cast<long>(Int32At(kAccuracyPreset)),
-      static_cast<long>(gGame.kills), static_cast<unsigned long>(sites.killAll),
-      SiteState(sites.killAll, kKillAllOwnBytes, sizeof kKillAllOwnBytes),
-      static_cast<unsigned long>(sites.experience),
-      SiteState(sites.experience, kExperienceOwnBytes, sizeof kExperienceOwnBytes),
-      static_cast<unsigned long>(sites.money),
-      SiteState(sites.money, kMoneyOwnBytes, sizeof kMoneyOwnBytes));
+  std::swprintf(text, size,
+                L"Edition set %d (%ls)%ls   clock: %ls\n"
+                L"HP %ld/%ld   MP %ld/%ld   Level %ld   Experience %ld\n"
+                L"Money %ld   Load %ld   Map %ld,%ld   Position %ld,%ld\n"
+                L"Warrior skills %u %u %u   Invisibility %u   Dodge %ld   Accuracy %ld\n"
+                L"Monsters killed %ld\n"
+                L"Kill-all site %06lX: %ls\n"
+                L"Experience site %06lX: %ls\n"
+                L"Money site %06lX: %ls",
+                gGame.options.set, gGame.options.set == 2 ? L"6.0.01" : L"3.0.52.0, 5.0.00",
+                RAVELIN_SITE_CODE ? L"" : L", sites not run (64-bit build)",
+                gGame.paused ? L"paused" : L"running", static_cast<long>(Int32At(kHp)),
+                static_cast<long>(Int32At(kHpMax)), static_cast<long>(Int32At(kMp)),
+                static_cast<long>(Int32At(kMpMax)), static_cast<long>(Int32At(kLevel)),
+                static_cast<long>(Int32At(kExperience)), static_cast<long>(Int32At(kMoney)),
+                static_cast<long>(Int32At(kLoad)), static_cast<long>(Int32At(kMapGroup)),
+                static_cast<long>(Int32At(kMapNumber)), static_cast<long>(x), static_cast<long>(y),
+                ByteAt(kWarriorSkill), ByteAt(kWarriorSkillCut), ByteAt(kWarriorSkillFire),
+                static_cast<unsigned>(ByteAt(kInvisibility) | (ByteAt(kInvisibility + 1) << 8)),
+                static_cast<long>(Int32At(kDodgePreset)),
+                static_cast<long>(Int32At(kAccuracyPreset)), static_cast<long>(gGame.kills),
+                static_cast<unsigned long>(sites.killAll),
+                SiteState(sites.killAll, kKillAllOwnBytes, sizeof kKillAllOwnBytes),
+                static_cast<unsigned long>(sites.experience),
+                SiteState(sites.experience, kExperienceOwnBytes, sizeof kExperienceOwnBytes),
+                static_cast<unsigned long>(sites.money),
+                SiteState(sites.money, kMoneyOwnBytes, sizeof kMoneyOwnBytes));
 }
 
 constexpr UINT_PTR kClockTimer = 1;    // one simulation step a second
@@ -428,9 +425,11 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
   RegisterClassW(&wc);
   wchar_t title[96];
   std::swprintf(title, 96, L"Stand-in game (LP仿传奇单机版, edition set %d)", gGame.options.set);
-  HWND window = CreateWindowExW(
-      0, kWindowClass, title, WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
-      CW_USEDEFAULT, CW_USEDEFAULT, 380, 260, nullptr, nullptr, instance, nullptr);
+  HWND window = CreateWindowExW(0, kWindowClass, title,
+                                WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
+                                gGame.options.placed ? gGame.options.left : CW_USEDEFAULT,
+                                gGame.options.placed ? gGame.options.top : CW_USEDEFAULT, 460, 165,
+                                nullptr, nullptr, instance, nullptr);
   if (!window) return 3;
   SetTimer(window, kClockTimer, 1000, nullptr);
   SetTimer(window, kDisplayTimer, 250, nullptr);
