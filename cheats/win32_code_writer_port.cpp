@@ -26,6 +26,47 @@ class Snapshot {
 // game that keeps starting threads is given up on.
 constexpr int kSnapshotPasses = 4;
 
+// A 64-bit build (the test tier's) may hold a 32-bit game under WOW64 or a
+// 64-bit stand-in; the i686 build only ever sees 32-bit threads.
+bool IsWow64Target(DWORD pid) {
+#ifdef _WIN64
+  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+  if (!process) return false;
+  BOOL wow64 = FALSE;
+  IsWow64Process(process, &wow64);
+  CloseHandle(process);
+  return wow64 != FALSE;
+#else
+  (void)pid;
+  return false;
+#endif
+}
+
+bool InstructionPointer(HANDLE thread, bool wow64, uint32_t& ip) {
+#ifdef _WIN64
+  if (wow64) {
+    WOW64_CONTEXT context{};
+    context.ContextFlags = WOW64_CONTEXT_CONTROL;
+    if (!Wow64GetThreadContext(thread, &context)) return false;
+    ip = context.Eip;
+    return true;
+  }
+  CONTEXT context{};
+  context.ContextFlags = CONTEXT_CONTROL;
+  if (!GetThreadContext(thread, &context)) return false;
+  // Above 4 GiB no patch byte can lie; report an address outside them all.
+  ip = context.Rip > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<uint32_t>(context.Rip);
+  return true;
+#else
+  (void)wow64;
+  CONTEXT context{};
+  context.ContextFlags = CONTEXT_CONTROL;
+  if (!GetThreadContext(thread, &context)) return false;
+  ip = context.Eip;
+  return true;
+#endif
+}
+
 }  // namespace
 
 bool Win32CodeWriterPort::SuspendNewThreads(uint32_t pid, bool& foundNew) {
@@ -69,11 +110,11 @@ bool Win32CodeWriterPort::SuspendThreads(int32_t pid, std::vector<uint32_t>& ins
   if (foundNew || held_.empty()) return false;
   // SuspendThread only asks; reading the context waits until the thread
   // has really stopped, and tells where it stopped.
+  const bool wow64 = IsWow64Target(static_cast<DWORD>(pid));
   for (const Held& held : held_) {
-    CONTEXT context{};
-    context.ContextFlags = CONTEXT_CONTROL;
-    if (!GetThreadContext(static_cast<HANDLE>(held.thread), &context)) return false;
-    instructionPointers.push_back(static_cast<uint32_t>(context.Eip));
+    uint32_t ip = 0;
+    if (!InstructionPointer(static_cast<HANDLE>(held.thread), wow64, ip)) return false;
+    instructionPointers.push_back(ip);
   }
   return true;
 }

@@ -1,6 +1,7 @@
 #!/bin/bash
 # Runs every test: installs what is missing, then the host tier (plain and
-# under ASan+UBSan) and the Windows tier under Wine.
+# under ASan+UBSan), the i686 release build players get (checked for system
+# DLL imports only), and the Windows tier under Wine.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -17,8 +18,14 @@ cmake -S . -B build/host-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRAVELIN_SANITI
 cmake --build build/host-asan -j "$jobs"
 ctest --test-dir build/host-asan --output-on-failure -j "$jobs"
 
-echo "== Windows tier (i686 under Wine)"
+echo "== i686 build (what players run)"
 cmake -S . -B build/win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
   -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build/win -j "$jobs"
-ctest --test-dir build/win --output-on-failure
+scripts/check-imports.sh build/win/app/ravelin.exe build/win/app/SkinH_EL.dll
+
+echo "== Windows tier (64-bit build of the same sources under Wine)"
+cmake -S . -B build/win64 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake \
+  -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build/win64 -j "$jobs"
+ctest --test-dir build/win64 --output-on-failure

@@ -1,5 +1,5 @@
 #!/bin/bash
-# A headless Wine test bed under one folder: its own 32-bit prefix with the
+# A headless Wine test bed under one folder: its own 64-bit prefix with the
 # CJK font substitutes and a registry virtual desktop, and its own Xvfb when
 # no display is given.
 #   winebed.sh up DIR     create (once) and start; writes DIR/env
@@ -11,7 +11,13 @@ WB=$(mkdir -p "${2:?}" && cd "$2" && pwd)
 shift 2
 
 bed_env() {
-  export WINEARCH=win32 WINEPREFIX="$WB/pfx" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  # 64-bit Wine runs on every x86_64 kernel; winemenubuilder only costs time here.
+  export WINEARCH=win64 WINEPREFIX="$WB/pfx" WINEDEBUG=-all
+  export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+  # The 64-bit loader and server by path: Debian's "wine" script would pick
+  # the 32-bit loader whenever wine32 happens to be installed.
+  export WINELOADER=/usr/lib/wine/wine64
+  WINESERVER=/usr/lib/wine/wineserver64
   # The same LANG for wineboot and every run: a change makes Wine rewrite font defaults.
   export LANG=C.UTF-8
   if [ -f "$WB/display" ]; then export DISPLAY; DISPLAY=$(cat "$WB/display"); fi
@@ -39,7 +45,7 @@ up)
     cp -a "$WINEBED_TEMPLATE" "$WINEPREFIX"
   fi
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    wineboot -i >"$WB/wineboot.log" 2>&1
+    "$WINELOADER" wineboot.exe -i >"$WB/wineboot.log" 2>&1
     { printf '\xff\xfe'; iconv -f UTF-8 -t UTF-16LE <<'REG'; } >"$WB/bed.reg"
 Windows Registry Editor Version 5.00
 
@@ -59,14 +65,14 @@ Windows Registry Editor Version 5.00
 [HKEY_CURRENT_USER\Software\Wine\Explorer\Desktops]
 "bed"="1024x768"
 REG
-    wine regedit /S "$WB/bed.reg"
-    wineserver -w  # let the first-boot helpers finish once, not in every test
+    "$WINELOADER" regedit.exe /S "$WB/bed.reg"
+    "$WINESERVER" -w  # let the first-boot helpers finish once, not in every test
   fi
-  wineserver -p60 2>/dev/null || true
+  "$WINESERVER" -p60 2>/dev/null || true
   ;;
 down)
   bed_env
-  wineserver -k 2>/dev/null || true
+  "$WINESERVER" -k 2>/dev/null || true
   if [ -f "$WB/xvfb.pid" ]; then
     kill "$(cat "$WB/xvfb.pid")" 2>/dev/null || true
     rm -f "$WB/xvfb.pid" "$WB/display"
@@ -74,7 +80,7 @@ down)
   ;;
 exec)
   bed_env
-  exec wine "$@"
+  exec "$WINELOADER" "$@"
   ;;
 *)
   echo "winebed: unknown command $cmd" >&2
