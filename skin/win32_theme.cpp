@@ -130,7 +130,16 @@ void DrawFace(HDC dc, const RECT& rect, const Theme& t, FaceState state, COLORRE
   HRGN clip = radius > 0 ? CreateRoundRectRgn(rect.left, rect.top, rect.right + 1, rect.bottom + 1,
                                               2 * radius, 2 * radius)
                          : nullptr;
-  if (clip) ExtSelectClipRgn(dc, clip, RGN_AND);
+  const int saved = SaveDC(dc);
+  if (clip) {
+    // Narrow any clip the DC already has; with none, the rounded rect is the clip.
+    HRGN current = CreateRectRgn(0, 0, 0, 0);
+    if (current && GetClipRgn(dc, current) == 1)
+      ExtSelectClipRgn(dc, clip, RGN_AND);
+    else
+      SelectClipRgn(dc, clip);
+    if (current) DeleteObject(current);
+  }
   if (state.pressed) {
     Fill(dc, rect, t[Role::kFacePressed]);
   } else {
@@ -150,10 +159,8 @@ void DrawFace(HDC dc, const RECT& rect, const Theme& t, FaceState state, COLORRE
       VerticalGradient(dc, rect, top, bottom);
     }
   }
-  if (clip) {
-    SelectClipRgn(dc, nullptr);
-    DeleteObject(clip);
-  }
+  RestoreDC(dc, saved);
+  if (clip) DeleteObject(clip);
   RoundBox(dc, rect, radius, state.disabled ? Mix(border, t[Role::kWindow], 50) : border,
            CLR_INVALID);
 }

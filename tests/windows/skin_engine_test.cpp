@@ -253,6 +253,8 @@ TEST(SkinEngineTest, SkinsExistingAndNewWindowsAndKeepsTheProgramsColours) {
   const skin::Skin jade = Skin24();
   for (Sample* s : {&before, &after}) {
     SCOPED_TRACE(s == &before ? "window made before the skin" : "window made after the skin");
+    SetForegroundWindow(s->window);  // the active caption's colours
+    Pump(300);
     const POINT probe = CaptionProbe(s->window);
     EXPECT_TRUE(Between(WindowPixel(s->window, probe.x, probe.y), jade.color(Role::kCaptionTop),
                         jade.color(Role::kCaptionBottom)));
