@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -17,8 +16,6 @@
 namespace {
 
 using skin::Role;
-
-#define TRACE(x) (std::fprintf(stderr, "trace: %s\n", x), std::fflush(stderr))
 
 SkinHAttachResFn AttachRes() {
   static HMODULE library = [] {
@@ -95,7 +92,6 @@ void Open(Sample& s, int x) {
   wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   wc.lpszClassName = L"SkinEngineTestWindow";
   RegisterClassW(&wc);
-  TRACE("create");
   s.window = CreateWindowExW(0, wc.lpszClassName, L"T",
                              WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, x, 60, 320,
                              220, nullptr, nullptr, wc.hInstance, nullptr);
@@ -110,13 +106,10 @@ void Open(Sample& s, int x) {
   s.plainLabel = child(L"STATIC", L"", SS_LEFT, 0, 160, 20, 60, 20);
   s.ownLabel = child(L"STATIC", L"", SS_LEFT, 0, 160, 50, 60, 20);
   s.edit = child(L"EDIT", L"", ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, 160, 80, 100, 24);
-  TRACE("children made");
   SetCursorPos(1000, 700);  // nothing under the mouse shows hot
   ShowWindow(s.window, SW_SHOW);
-  TRACE("shown");
   UpdateWindow(s.window);
   Pump(300);
-  TRACE("pumped");
 }
 
 COLORREF WindowPixel(HWND window, int x, int y) {
@@ -197,12 +190,9 @@ bool FindCaptionButton(HWND window, int which, POINT* centre) {
 }
 
 TEST(SkinEngineTest, ExportsTheUndecoratedEntryAndRefusesBadDataChangingNothing) {
-  TRACE("load");
   ASSERT_NE(AttachRes(), nullptr);
-  TRACE("open");
   Sample s;
   Open(s, 40);
-  TRACE("opened");
   const POINT probe = CaptionProbe(s.window);
   const COLORREF caption = WindowPixel(s.window, probe.x, probe.y);
   const COLORREF face = ClientPixel(s.button, 50, 4);
@@ -229,10 +219,7 @@ TEST(SkinEngineTest, ExportsTheUndecoratedEntryAndRefusesBadDataChangingNothing)
       {"a byte too many", longer.data(), n + 1},
       {"far too long", longer.data(), 0x7FFFFFFF},
   };
-  TRACE("attach bad");
   for (const auto& c : cases) EXPECT_EQ(AttachRes()(c.data, c.length, "", 0, 0, 0), 0) << c.what;
-
-  TRACE("redraw");
   RedrawWindow(s.window, nullptr, nullptr,
                RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
   Pump(200);
