@@ -104,10 +104,18 @@ void VerticalGradient(HDC dc, const RECT& rect, COLORREF top, COLORREF bottom) {
   const int h = rect.bottom - rect.top;
   if (h <= 0) return;
   if (top == bottom) return Fill(dc, rect, top);
-  for (int y = 0; y < h; ++y) {
-    RECT row{rect.left, rect.top + y, rect.right, rect.top + y + 1};
-    Fill(dc, row, Mix(top, bottom, h > 1 ? y * 100 / (h - 1) : 0));
-  }
+  // One call instead of a fill per row: paints are most of the start-up cost.
+  auto vertex = [](LONG x, LONG y, COLORREF c) {
+    return TRIVERTEX{x,
+                     y,
+                     static_cast<COLOR16>(GetRValue(c) << 8),
+                     static_cast<COLOR16>(GetGValue(c) << 8),
+                     static_cast<COLOR16>(GetBValue(c) << 8),
+                     0};
+  };
+  TRIVERTEX ends[2] = {vertex(rect.left, rect.top, top), vertex(rect.right, rect.bottom, bottom)};
+  GRADIENT_RECT span{0, 1};
+  GradientFill(dc, ends, 2, &span, 1, GRADIENT_FILL_RECT_V);
 }
 
 void RoundBox(HDC dc, const RECT& rect, int radius, COLORREF border, COLORREF fill) {
