@@ -145,6 +145,7 @@ Win32FormView::Win32FormView(HINSTANCE instance, HICON icon, bool quitOnDestroy)
   window_ = CreateWindowExW(0, kMainWindowClass, L"", style, x, y, width, height, nullptr, nullptr,
                             instance, this);
   if (!window_) return;
+  postTarget_.store(window_);
   CreateFonts();
   CreateControls(instance);
 }
@@ -429,8 +430,9 @@ void Win32FormView::Post(std::function<void()> task) {
     posted_.push_back(std::move(task));
   }
   // One message per batch; PostMessage never waits for the window's thread.
-  // After the window is gone it fails and the tasks simply never run.
-  if (wake) PostMessageW(window_, kRunPostedTasks, 0, 0);
+  // After the window is gone the tasks simply never run.
+  HWND target = postTarget_.load();
+  if (wake && target) PostMessageW(target, kRunPostedTasks, 0, 0);
 }
 
 void Win32FormView::RunPostedTasks() {
@@ -455,6 +457,13 @@ LRESULT CALLBACK Win32FormView::WindowProc(HWND hwnd, UINT message, WPARAM wPara
   }
   auto* self = reinterpret_cast<Win32FormView*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   if (!self) return DefWindowProcW(hwnd, message, wParam, lParam);
+  if (message == WM_NCDESTROY) {
+    // From here on Post finds no window and the view no longer owns one.
+    self->postTarget_.store(nullptr);
+    self->window_ = nullptr;
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+  }
   return self->HandleMessage(message, wParam, lParam);
 }
 
@@ -492,7 +501,6 @@ LRESULT Win32FormView::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
       return 0;
     case WM_DESTROY:
       if (quitOnDestroy_) PostQuitMessage(0);
-      window_ = nullptr;
       return 0;
     default:
       break;

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <map>
@@ -85,6 +86,7 @@ class Win32FormView final : public Form {
   std::map<uint32_t, HBRUSH> brushes_;
   HBITMAP panelPicture_ = nullptr;  // drawn once, scaled into 图片框3
 
+  std::atomic<HWND> postTarget_{nullptr};  // read by Post on any thread
   std::mutex postedMutex_;
   std::deque<std::function<void()>> posted_;
 };
