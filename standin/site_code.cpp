@@ -1,5 +1,6 @@
 #include "standin/site_code.h"
 
+#include <cstddef>
 #include <utility>
 
 namespace ravelin::standin {
