@@ -6,8 +6,9 @@
 namespace ravelin::standin {
 namespace {
 
+// Byte by byte: GCC 12 at -O3 warns falsely about vector range inserts here.
 void Append(std::vector<uint8_t>& out, std::initializer_list<uint8_t> bytes) {
-  out.insert(out.end(), bytes);
+  for (uint8_t b : bytes) out.push_back(b);
 }
 
 void AppendLe32(std::vector<uint8_t>& out, uint32_t value) {
@@ -21,7 +22,7 @@ CodeBlock Place(uint32_t site, std::vector<uint8_t> prologue, const uint8_t* own
   block.address = site - static_cast<uint32_t>(prologue.size());
   block.entry = block.address;
   block.bytes = std::move(prologue);
-  block.bytes.insert(block.bytes.end(), own, own + ownSize);
+  for (size_t i = 0; i < ownSize; ++i) block.bytes.push_back(own[i]);
   Append(block.bytes, epilogue);
   return block;
 }

@@ -15,10 +15,12 @@
 
 #include "standin/site_code.h"
 #include "standin/standin.h"
+#include "standin/x86_interpreter.h"
 
-// The sites hold 32-bit code. A 64-bit build (for a Windows tier whose Wine
-// cannot run 32-bit programs) keeps the data at the game's addresses but
-// stores in C++: in long mode the same bytes would address other memory.
+// The sites hold 32-bit code. The i686 build runs it natively; a 64-bit build
+// (for a Windows tier whose Wine cannot run 32-bit programs) runs the same
+// bytes through the interpreter, since in long mode they would address
+// other memory.
 #if defined(__i386__)
 #define RAVELIN_SITE_CODE 1
 #else
@@ -73,6 +75,41 @@ void FreshenCode() {
   for (uint32_t address : kScratchBytes) ByteAt(address) = ByteAt(address) + 1;
   FlushInstructionCache(GetCurrentProcess(), nullptr, 0);
 }
+#else
+// A 64-bit build cannot run the 32-bit site code natively, so it runs the same
+// bytes through the interpreter, on a stack inside the arena. A fault ends the
+// program with the code the CPU's exception would have, as the game crashes.
+constexpr uint32_t kGuestStackTop = 0x579F00;
+
+bool InArena(uint32_t address, uint32_t size) {
+  return address >= kNeededFrom && uint64_t{address} + size <= kNeededTo;
+}
+
+int32_t RunGuest(const CodeBlock& block, int32_t argument) {
+  static const GuestMemory memory{
+      [](uint32_t address, void* out, uint32_t size) {
+        if (!InArena(address, size)) return false;
+        std::memcpy(out, reinterpret_cast<const void*>(uintptr_t{address}), size);
+        return true;
+      },
+      [](uint32_t address, const void* data, uint32_t size) {
+        if (!InArena(address, size)) return false;
+        std::memcpy(reinterpret_cast<void*>(uintptr_t{address}), data, size);
+        return true;
+      }};
+  Cpu cpu;
+  switch (CallGuest(cpu, memory, block.entry, static_cast<uint32_t>(argument), kGuestStackTop)) {
+    case RunResult::kReturned:
+      return static_cast<int32_t>(cpu.reg[0]);
+    case RunResult::kBadAccess:
+      TerminateProcess(GetCurrentProcess(), EXCEPTION_ACCESS_VIOLATION);
+      break;
+    default:
+      TerminateProcess(GetCurrentProcess(), EXCEPTION_ILLEGAL_INSTRUCTION);
+      break;
+  }
+  return 0;
+}
 #endif
 
 void StoreExperience(int32_t value) {
@@ -81,7 +118,7 @@ void StoreExperience(int32_t value) {
   reinterpret_cast<void(__cdecl*)(int32_t)>(
       static_cast<uintptr_t>(gGame.routines.experience.entry))(value);
 #else
-  Int32At(kExperience) = value;
+  RunGuest(gGame.routines.experience, value);
 #endif
 }
 
@@ -91,7 +128,7 @@ void StoreMoney(int32_t value) {
   reinterpret_cast<void(__cdecl*)(int32_t)>(static_cast<uintptr_t>(gGame.routines.money.entry))(
       value);
 #else
-  Int32At(kMoney) = value;
+  RunGuest(gGame.routines.money, value);
 #endif
 }
 
@@ -120,7 +157,7 @@ int32_t CheckMonsters() {
     const int found = reinterpret_cast<int(__cdecl*)(int)>(
         static_cast<uintptr_t>(gGame.routines.killAll.entry))(i);
 #else
-    const int found = Int32At(MonsterEntry(i)) == 0;
+    const int found = RunGuest(gGame.routines.killAll, i);
 #endif
     if (found) {
       ++killed;
@@ -301,7 +338,7 @@ void DescribeState(wchar_t* text, size_t size) {
                 L"Experience site %06lX: %ls\n"
                 L"Money site %06lX: %ls",
                 gGame.options.set, gGame.options.set == 2 ? L"6.0.01" : L"3.0.52.0, 5.0.00",
-                RAVELIN_SITE_CODE ? L"" : L", sites not run (64-bit build)",
+                RAVELIN_SITE_CODE ? L"" : L", sites interpreted (64-bit build)",
                 gGame.paused ? L"paused" : L"running", static_cast<long>(Int32At(kHp)),
                 static_cast<long>(Int32At(kHpMax)), static_cast<long>(Int32At(kMp)),
                 static_cast<long>(Int32At(kMpMax)), static_cast<long>(Int32At(kLevel)),
@@ -388,7 +425,7 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case kEditionSet:
       return gGame.options.set;
     case kRunsSiteCode:
-      return RAVELIN_SITE_CODE;
+      return 1;  // natively in the i686 build, through the interpreter in the 64-bit one
     default:
       return DefWindowProcW(window, message, wParam, lParam);
   }
