@@ -15,6 +15,14 @@ bool IsDigit(wchar_t c) {
   return c >= L'0' && c <= L'9';
 }
 
+// The lead-in that atof and atoi share: white space, then one optional sign.
+// Returns whether the sign was a minus; i ends on the first character after.
+bool SkipSpaceAndSign(std::wstring_view text, size_t& i) {
+  while (i < text.size() && IsSpace(text[i])) ++i;
+  if (i < text.size() && (text[i] == L'+' || text[i] == L'-')) return text[i++] == L'-';
+  return false;
+}
+
 }  // namespace
 
 std::wstring FoldFullWidth(std::wstring_view text) {
@@ -32,12 +40,7 @@ std::wstring FoldFullWidth(std::wstring_view text) {
 double TextToNumber(std::wstring_view raw) {
   const std::wstring text = FoldFullWidth(raw);
   size_t i = 0;
-  while (i < text.size() && IsSpace(text[i])) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == L'+' || text[i] == L'-')) {
-    negative = text[i] == L'-';
-    ++i;
-  }
+  const bool negative = SkipSpaceAndSign(text, i);
   // Gather the digits into a plain ASCII string for from_chars, which never
   // looks at the locale.
   std::string number;
@@ -124,12 +127,7 @@ std::wstring Int32ToText(int32_t value) {
 
 int ByteInputValue(std::wstring_view text) {
   size_t i = 0;
-  while (i < text.size() && IsSpace(text[i])) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == L'+' || text[i] == L'-')) {
-    negative = text[i] == L'-';
-    ++i;
-  }
+  const bool negative = SkipSpaceAndSign(text, i);
   long long value = 0;
   while (i < text.size() && IsDigit(text[i])) {
     value = value * 10 + (text[i++] - L'0');
