@@ -125,9 +125,12 @@ class GameMonitor::Pipe : public std::enable_shared_from_this<Pipe> {
     if (!alpha) return;
     // Set again only when something differs: the style and the alpha are
     // what the cycle demands, without redrawing the window 5 times a second.
-    if (alpha == appliedAlpha_ && windows_.ExStyle(mainWindow_) == kExLayered) return;
+    // The style is compared with what the system made of the last write (it
+    // adds WS_EX_WINDOWEDGE to a framed window).
+    if (alpha == appliedAlpha_ && windows_.ExStyle(mainWindow_) == appliedStyle_) return;
     SetWindowAlpha(windows_, mainWindow_, *alpha, 0, false);
     appliedAlpha_ = alpha;
+    appliedStyle_ = windows_.ExStyle(mainWindow_);
   }
 
   Form& form_;
@@ -137,6 +140,7 @@ class GameMonitor::Pipe : public std::enable_shared_from_this<Pipe> {
   std::mutex mutex_;
   std::optional<Display> pending_;
   std::optional<uint8_t> appliedAlpha_;  // window's thread only
+  uint32_t appliedStyle_ = 0;
 };
 
 GameMonitor::GameMonitor(Form& form, WindowHandle mainWindow, ProcessPort& processes,

@@ -103,7 +103,10 @@ TEST(Win32WindowPortTest, SetWindowAlphaAsTheSystemReadsItBack) {
   for (int position : {1, 9, 17}) {
     const uint8_t alpha = *ravelin::SliderAlpha(position);
     ravelin::SetWindowAlpha(port, window.Handle(), alpha, 0, false);
-    EXPECT_EQ(static_cast<uint32_t>(GetWindowLongW(window.Hwnd(), GWL_EXSTYLE)), 0x80000u);
+    // Exactly the layered bit, plus the edge the system keeps on a framed window.
+    EXPECT_EQ(static_cast<uint32_t>(GetWindowLongW(window.Hwnd(), GWL_EXSTYLE)) &
+                  ~static_cast<uint32_t>(WS_EX_WINDOWEDGE),
+              0x80000u);
     COLORREF key = 1;
     BYTE read = 0;
     DWORD flags = 0;
