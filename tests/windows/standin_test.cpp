@@ -238,9 +238,12 @@ TEST_P(StandinTest, KillAllPatchMakesTheNextCheckKillEveryMonster) {
 TEST_P(StandinTest, AllThreePatchesTogetherAndTheClockRunsThem) {
   if (!game_->RunsSiteCode()) GTEST_SKIP() << "a 64-bit stand-in cannot run the 32-bit sites";
   const EditionPatches& edition = GetParam();
+  // Kill-all first: its list ends with a no-op at 0x16E014, the first byte of
+  // the set-2 experience piece, which would turn that piece into garbage that
+  // crashes the game (and the stand-in) at the next experience gain.
+  Apply(edition.killAllOn);
   Apply(edition.experienceOn);
   Apply(edition.moneyOn);
-  Apply(edition.killAllOn);
   // One step of the clock: every monster dies, and each store adds 100.
   const int32_t experience = game_->Read32(sg::kExperience);
   const int32_t money = game_->Read32(sg::kMoney);
