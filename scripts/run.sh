@@ -23,7 +23,7 @@ elif [ -f cmake/mingw-x86_64.cmake ]; then
   build=build/win64
   run=$build/run
   bed=$build/run-bed
-  echo "run: no 32-bit Wine here; the 64-bit build runs (its stand-in stores without the patch sites)"
+  echo "run: no 32-bit Wine here; the 64-bit build runs (its stand-in interprets the 32-bit site code)"
 else
   toolchain=cmake/mingw-i686.cmake
 fi

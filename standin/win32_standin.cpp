@@ -465,7 +465,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
   HWND window = CreateWindowExW(0, kWindowClass, title,
                                 WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
                                 gGame.options.placed ? gGame.options.left : CW_USEDEFAULT,
-                                gGame.options.placed ? gGame.options.top : CW_USEDEFAULT, 460, 165,
+                                gGame.options.placed ? gGame.options.top : CW_USEDEFAULT, 490, 165,
                                 nullptr, nullptr, instance, nullptr);
   if (!window) return 3;
   SetTimer(window, kClockTimer, 1000, nullptr);
