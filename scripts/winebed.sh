@@ -68,7 +68,12 @@ REG
     "$WINELOADER" regedit.exe /S "$WB/bed.reg"
     "$WINESERVER" -w  # let the first-boot helpers finish once, not in every test
   fi
-  "$WINESERVER" -p60 2>/dev/null || true
+  # One persistent server for the whole run, started here with its output
+  # detached: a server started by a test program would hold that program's
+  # output pipe open (and ctest waiting) until it exits. The first program
+  # also starts the session's helpers (desktop, services); do that here too.
+  "$WINESERVER" -p </dev/null >/dev/null 2>&1 || true
+  "$WINELOADER" cmd.exe /c exit 0 </dev/null >/dev/null 2>&1 || true
   ;;
 down)
   bed_env
