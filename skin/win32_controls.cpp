@@ -162,8 +162,9 @@ void PaintCheck(HWND w, HDC target, const WindowState& s, const Theme& t, bool r
   }
 }
 
-// Group boxes draw only their outline and caption: what lies inside is the
-// parent's and the sibling controls'.
+// Group boxes draw their background, outline and caption. The controls they
+// hold are siblings above them (clipped out of this DC), and a parent with
+// WS_CLIPCHILDREN never paints under the box, so the box must fill itself.
 void PaintGroupBox(HWND w, HDC dc, const Theme& t) {
   RECT r;
   GetClientRect(w, &r);
@@ -171,6 +172,7 @@ void PaintGroupBox(HWND w, HDC dc, const Theme& t) {
   const int length = WindowText(w, text, 256);
   SelectedFont font(dc, WindowFont(w));
   HBRUSH back = ControlColors(w, dc, WM_CTLCOLORSTATIC);
+  FillRect(dc, &r, back);
   COLORREF ink = GetTextColor(dc);
   if (ink == t[Role::kText]) ink = t[Role::kGroupText];
   if (!IsWindowEnabled(w)) ink = t[Role::kDisabledText];
