@@ -1,13 +1,14 @@
-// Prints the trainer's CPU use with the monitor alone and with both guards
-// on, and the HP guard's reaction time (HP set to the threshold -> HP back at
-// the maximum). A measurement, not a test: it prints figures and never fails
-// on them. Run it through scripts/bench_monitor.sh.
+// Marks the windows in which scripts/bench_monitor.sh measures the trainer's
+// CPU use (monitor alone, both guards on), and prints the HP guard's reaction
+// time (HP set to a threshold below the maximum -> HP back at the maximum).
+// A measurement, not a test: it prints figures and never fails on them.
 #include <windows.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "tests/windows/driver.h"
@@ -17,20 +18,15 @@ namespace {
 using namespace ravelin::e2e;
 using Clock = std::chrono::steady_clock;
 
-uint64_t CpuTime100ns(HANDLE process) {
-  FILETIME created, exited, kernel, user;
-  if (!GetProcessTimes(process, &created, &exited, &kernel, &user)) return 0;
-  auto value = [](FILETIME t) { return (uint64_t{t.dwHighDateTime} << 32) | t.dwLowDateTime; };
-  return value(kernel) + value(user);
-}
-
-// Percent of one core the process used over the window.
-double CpuPercent(HANDLE process, std::chrono::seconds window) {
-  const uint64_t before = CpuTime100ns(process);
-  const Clock::time_point start = Clock::now();
+// The trainer's CPU time is read on the Linux side by scripts/bench_monitor.sh:
+// under Wine, GetProcessTimes on another process does not report it. The
+// script samples the trainer's process at these two lines.
+void Phase(const char* name, std::chrono::seconds window) {
+  std::printf("phase %s start\n", name);
+  std::fflush(stdout);
   Sleep(static_cast<DWORD>(std::chrono::milliseconds(window).count()));
-  const double wall100ns = std::chrono::duration<double>(Clock::now() - start).count() * 1e7;
-  return 100.0 * static_cast<double>(CpuTime100ns(process) - before) / wall100ns;
+  std::printf("phase %s end\n", name);
+  std::fflush(stdout);
 }
 
 double Percentile(std::vector<double> values, double p) {
@@ -56,41 +52,46 @@ int wmain(int argc, wchar_t** argv) {
     std::fprintf(stderr, "the trainer did not find the stand-in\n");
     return 1;
   }
-  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, trainer.process().Pid());
-  if (!process) return 1;
-
-  const double monitorAlone = CpuPercent(process, window);
+  Phase("monitor-alone", window);
   // Thresholds far below the values: the guards wake every cycle and write nothing.
   trainer.SetText(L"编辑框1", L"1");
   trainer.SetText(L"编辑框2", L"1");
   trainer.Click(L"选择框_HP保护");
   trainer.Click(L"选择框_MP保护");
-  const double bothGuards = CpuPercent(process, window);
+  Phase("both-guards", window);
 
-  trainer.SetText(L"编辑框1", L"100");
+  // A threshold below the maximum, so each trial starts from a real drop.
+  constexpr int32_t kThreshold = 50;
+  trainer.SetText(L"编辑框1", std::to_wstring(kThreshold));
   const int32_t hpMax = game.Read32(ravelin::standin::kHpMax);
+  if (hpMax <= kThreshold) {
+    std::fprintf(stderr, "maximum HP %ld is not above the threshold\n", static_cast<long>(hpMax));
+    return 1;
+  }
   std::mt19937 random(12345);
   std::uniform_int_distribution<int> phase(0, 200);
   std::vector<double> reactions;
+  int missed = 0;
   for (int i = 0; i < trials; ++i) {
     Sleep(static_cast<DWORD>(300 + phase(random)));  // a new phase of the 200 ms cycle
-    game.SetHp(100);
+    game.SetHp(kThreshold);
     const Clock::time_point start = Clock::now();
-    if (!WaitUntil([&] { return game.Read32(ravelin::standin::kHp) == hpMax; }, 10s)) continue;
+    if (!WaitUntil([&] { return game.Read32(ravelin::standin::kHp) == hpMax; }, 10s)) {
+      ++missed;
+      continue;
+    }
     reactions.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
   }
-  CloseHandle(process);
 
-  std::printf("trainer CPU, monitor alone:   %.2f %% of one core over %lld s\n", monitorAlone,
-              static_cast<long long>(window.count()));
-  std::printf("trainer CPU, both guards on:  %.2f %% of one core over %lld s\n", bothGuards,
-              static_cast<long long>(window.count()));
   if (reactions.empty()) {
     std::printf("guard reaction: no restore seen\n");
     return 1;
   }
-  std::printf("guard reaction over %zu trials: median %.0f ms, p95 %.0f ms, max %.0f ms\n",
-              reactions.size(), Percentile(reactions, 0.5), Percentile(reactions, 0.95),
-              *std::max_element(reactions.begin(), reactions.end()));
+  std::printf(
+      "guard reaction over %zu trials (HP %ld -> %ld, %d missed): median %.0f ms, "
+      "p95 %.0f ms, max %.0f ms\n",
+      reactions.size(), static_cast<long>(kThreshold), static_cast<long>(hpMax), missed,
+      Percentile(reactions, 0.5), Percentile(reactions, 0.95),
+      *std::max_element(reactions.begin(), reactions.end()));
   return 0;
 }
