@@ -54,18 +54,19 @@ scripts/winebed.sh exec "$bed" "$build/tests/windows/monitor_bench.exe" "${1:-30
     case "$line" in
     "phase "*" start")
       trainer=$(bed_pid 'ravelin\.exe')
-      server=$(bed_pid 'wineserver')
+      # The bed's wineserver serves the trainer's cross-process reads; shown apart.
+      server=$(bed_pid 'wineserver' || true)
       t0=$(cpu_ticks "$trainer")
-      s0=$(cpu_ticks "$server")
+      s0=$(cpu_ticks "$server" || echo 0)
       w0=$(now_ns)
       ;;
     "phase "*" end")
       t1=$(cpu_ticks "$trainer")
-      s1=$(cpu_ticks "$server")
+      s1=$(cpu_ticks "$server" || echo 0)
       wall=$(($(now_ns) - w0))
       name=${line#phase }
       name=${name% end}
-      printf 'trainer CPU, %-14s %6s %% of one core over %.1f s (wineserver of the bed: %s %%)\n' \
+      printf 'trainer CPU, %-16s %5s %% of one core over %.1f s (wineserver of the bed: %s %%)\n' \
         "$name:" "$(percent $((t1 - t0)) "$wall")" "$(awk -v n="$wall" 'BEGIN { print n / 1e9 }')" \
         "$(percent $((s1 - s0)) "$wall")"
       ;;

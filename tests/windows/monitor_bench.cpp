@@ -52,13 +52,13 @@ int wmain(int argc, wchar_t** argv) {
     std::fprintf(stderr, "the trainer did not find the stand-in\n");
     return 1;
   }
-  Phase("monitor-alone", window);
+  Phase("monitor alone", window);
   // Thresholds far below the values: the guards wake every cycle and write nothing.
   trainer.SetText(L"编辑框1", L"1");
   trainer.SetText(L"编辑框2", L"1");
   trainer.Click(L"选择框_HP保护");
   trainer.Click(L"选择框_MP保护");
-  Phase("both-guards", window);
+  Phase("both guards on", window);
 
   // A threshold below the maximum, so each trial starts from a real drop.
   constexpr int32_t kThreshold = 50;
