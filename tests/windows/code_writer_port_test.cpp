@@ -1,0 +1,168 @@
+// The Win32 code writer against a real second process: this program starts
+// itself with "--target", and the child runs a tiny function from a writable
+// code buffer on two threads while the parent rewrites that function. The
+// buffer's address is the same in both processes (fixed image base).
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "cheats/code_write.h"
+#include "cheats/win32_code_writer_port.h"
+#include "gamelink/game_access.h"
+#include "gamelink/win32_process_port.h"
+
+namespace {
+
+using ravelin::CodeWrite;
+using ravelin::CodeWriteResult;
+using ravelin::PatchBytes;
+
+// mov eax, 1; ret
+alignas(64) volatile uint8_t gCode[64] = {0xB8, 0x01, 0x00, 0x00, 0x00, 0xC3};
+volatile LONG gCalls = 0;
+volatile LONG gBad = 0;
+volatile LONG gSawTwo = 0;
+
+uint32_t AddressOf(const volatile void* p) {
+  return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p));
+}
+
+DWORD WINAPI RunCode(void*) {
+  auto code = reinterpret_cast<int (*)()>(const_cast<uint8_t*>(gCode));
+  for (;;) {
+    const int result = code();
+    if (result == 2) {
+      InterlockedExchange(&gSawTwo, 1);
+    } else if (result != 1) {
+      InterlockedIncrement(&gBad);
+    }
+    InterlockedIncrement(&gCalls);
+  }
+}
+
+int RunTarget() {
+  DWORD old = 0;
+  if (!VirtualProtect(const_cast<uint8_t*>(gCode), sizeof gCode, PAGE_EXECUTE_READWRITE, &old)) {
+    return 1;
+  }
+  for (int i = 0; i < 2; ++i) CloseHandle(CreateThread(nullptr, 0, RunCode, nullptr, 0, nullptr));
+  Sleep(INFINITE);  // held until the parent ends it
+  return 0;
+}
+
+class ChildProcess {
+ public:
+  ChildProcess() {
+    wchar_t path[MAX_PATH];
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring command = L"\"" + std::wstring(path) + L"\" --target";
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                   &info_);
+  }
+  ~ChildProcess() {
+    if (info_.hProcess) {
+      TerminateProcess(info_.hProcess, 0);
+      WaitForSingleObject(info_.hProcess, 10000);
+      CloseHandle(info_.hProcess);
+      CloseHandle(info_.hThread);
+    }
+  }
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  int32_t Pid() const { return static_cast<int32_t>(info_.dwProcessId); }
+  bool Running() const {
+    return info_.hProcess && WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT;
+  }
+  LONG Read(const volatile LONG& value) {
+    return ravelin::ReadGameInt32(port_, Pid(), AddressOf(&value), -1, true);
+  }
+  // Waits until the child's value satisfies done, or the deadline passes.
+  template <typename Done>
+  bool WaitFor(const volatile LONG& value, Done done, DWORD milliseconds = 20000) {
+    const ULONGLONG deadline = GetTickCount64() + milliseconds;
+    while (GetTickCount64() < deadline) {
+      if (done(Read(value))) return true;
+      Sleep(10);
+    }
+    return false;
+  }
+  ravelin::Win32ProcessPort& Port() { return port_; }
+
+ private:
+  PROCESS_INFORMATION info_{};
+  ravelin::Win32ProcessPort port_;
+};
+
+TEST(Win32CodeWriterPortTest, HoldsEveryThreadUntilResumed) {
+  ChildProcess child;
+  ASSERT_TRUE(child.Running());
+  ASSERT_TRUE(child.WaitFor(gCalls, [](LONG calls) { return calls > 0; }));
+
+  ravelin::Win32CodeWriterPort writer;
+  std::vector<uint32_t> pointers;
+  ASSERT_TRUE(writer.SuspendThreads(child.Pid(), pointers));
+  EXPECT_GE(pointers.size(), 3u);  // the main thread and the two runners
+  const LONG held = child.Read(gCalls);
+  Sleep(200);
+  EXPECT_EQ(child.Read(gCalls), held);
+  writer.ResumeThreads();
+  EXPECT_TRUE(child.WaitFor(gCalls, [held](LONG calls) { return calls > held; }));
+  writer.ResumeThreads();  // nothing held: harmless
+}
+
+TEST(Win32CodeWriterPortTest, NeverHoldsTheOwnProcessOrNobody) {
+  ravelin::Win32CodeWriterPort writer;
+  std::vector<uint32_t> pointers;
+  for (int32_t pid : {-1, 0, static_cast<int32_t>(GetCurrentProcessId()), 0x7FFFFFF3}) {
+    EXPECT_FALSE(writer.SuspendThreads(pid, pointers)) << pid;
+    writer.ResumeThreads();
+  }
+  EXPECT_TRUE(pointers.empty());
+}
+
+// Each version is written as two halves; a thread running the function
+// between them would execute "xor eax, eax; inc eax; add [eax], al" and die.
+TEST(Win32CodeWriterPortTest, RunningCodeIsNeverSeenHalfWritten) {
+  ChildProcess child;
+  ASSERT_TRUE(child.WaitFor(gCalls, [](LONG calls) { return calls > 0; }));
+  ravelin::Win32CodeWriterPort writer;
+  const PatchBytes versions[2] = {{0x31, 0xC0, 0x40, 0x90, 0x90, 0xC3},   // xor; inc; nop; nop
+                                  {0xB8, 0x01, 0x00, 0x00, 0x00, 0xC3}};  // mov eax, 1
+  const uint32_t code = AddressOf(gCode);
+  int written = 0, busy = 0;
+  constexpr int kRewrites = 300;
+  for (int i = 0; i < kRewrites; ++i) {
+    const PatchBytes& v = versions[i % 2];
+    const CodeWrite writes[] = {{code, PatchBytes(v.begin(), v.begin() + 3)},
+                                {code + 3, PatchBytes(v.begin() + 3, v.end())}};
+    const CodeWriteResult result =
+        ravelin::WriteCodeHeld(child.Port(), writer, child.Pid(), writes);
+    ASSERT_TRUE(result == CodeWriteResult::kWritten || result == CodeWriteResult::kBusy);
+    (result == CodeWriteResult::kWritten ? written : busy)++;
+  }
+  std::printf("code rewrites: %d written, %d refused as busy\n", written, busy);
+  EXPECT_GT(written, kRewrites / 2);
+  EXPECT_TRUE(child.Running());
+  EXPECT_EQ(child.Read(gBad), 0);
+
+  // The rewritten code really runs: mov eax, 2.
+  const CodeWrite two[] = {{code, {0xB8, 0x02, 0x00, 0x00, 0x00, 0xC3}}};
+  ASSERT_EQ(ravelin::WriteCodeHeld(child.Port(), writer, child.Pid(), two),
+            CodeWriteResult::kWritten);
+  EXPECT_TRUE(child.WaitFor(gSawTwo, [](LONG saw) { return saw == 1; }));
+  EXPECT_TRUE(child.Running());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "--target") return RunTarget();
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
