@@ -1,0 +1,194 @@
+// The code patches, multipliers and flags end to end: the trainer works the
+// stand-in game of each edition set, and the stand-in runs the patched code
+// for real.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <random>
+#include <thread>
+
+#include "cheats/code_patches.h"
+#include "tests/windows/driver.h"
+
+namespace ravelin::e2e {
+namespace {
+
+namespace sg = ravelin::standin;
+using Bytes = std::vector<uint8_t>;
+
+constexpr int kSets[] = {1, 2};
+
+std::vector<const PatchSwitch*> SwitchesOf(int set) {
+  std::vector<const PatchSwitch*> switches;
+  for (const PatchSwitch& s : PatchSwitches()) {
+    if (static_cast<int>(s.set) == set) switches.push_back(&s);
+  }
+  return switches;  // kill-all, experience, money
+}
+
+Bytes OwnBytes(const PatchSwitch& s) {
+  return Bytes(s.gameBytes.begin(), s.gameBytes.begin() + s.siteSize);
+}
+
+// The multiplier box beside an experience or money switch.
+std::wstring MultiplierBox(const PatchSwitch& s) {
+  std::wstring box(s.box);
+  box.replace(0, 3, L"编辑框");
+  return box;
+}
+
+class CheatsTest : public ::testing::TestWithParam<int> {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(game_.Start(L"--paused --set=" + std::to_wstring(GetParam()), folder_));
+    ASSERT_TRUE(trainer_.Start(folder_));
+    // The monitor has found the game once the feature controls are enabled.
+    ASSERT_TRUE(WaitUntil([&] { return trainer_.Enabled(L"选择框_全屏清怪"); }));
+    codeArea_ = game_.ReadBytes(sg::kCodeArea, sg::kCodeAreaSize);
+    for (const PatchSwitch& s : PatchSwitches()) sites_.push_back(SiteNow(s));
+  }
+  void TearDown() override {
+    EXPECT_TRUE(game_.process().Running()) << "exit code " << game_.process().ExitCode();
+  }
+
+  Bytes SiteNow(const PatchSwitch& s) const { return game_.ReadBytes(s.site, s.siteSize); }
+
+  // Clicks the box and answers the edition question; returns the text of a
+  // second box if one followed (answered with OK), or "".
+  std::wstring Check(const PatchSwitch& s, int answer) {
+    EXPECT_TRUE(trainer_.Click(s.box));
+    const auto question = trainer_.WaitForMessageBox();
+    if (!question) {
+      ADD_FAILURE() << "no edition question";
+      return {};
+    }
+    EXPECT_EQ(question->caption, L"信息：");
+    EXPECT_EQ(question->text, s.prompt);
+    EXPECT_TRUE(question->hasYes && question->hasNo);
+    EXPECT_TRUE(trainer_.AnswerMessageBox(*question, answer));
+    // A read waits for the handler to end or to show its next box; a
+    // refusal is then up (or about to be), a switch that took says nothing.
+    trainer_.Checked(s.box);
+    if (const auto told = trainer_.WaitForMessageBox(answer == IDYES ? 500ms : 0ms)) {
+      EXPECT_EQ(told->caption, L"信息：");
+      EXPECT_TRUE(trainer_.AnswerMessageBox(*told, IDOK));
+      return told->text;
+    }
+    return {};
+  }
+
+  void ExpectGameUntouched() {
+    EXPECT_EQ(game_.ReadBytes(sg::kCodeArea, sg::kCodeAreaSize), codeArea_);
+    size_t i = 0;
+    for (const PatchSwitch& s : PatchSwitches()) EXPECT_EQ(SiteNow(s), sites_[i++]);
+  }
+
+  ScratchFolder folder_;
+  StandinGame game_;
+  Trainer trainer_;
+  Bytes codeArea_;
+  std::vector<Bytes> sites_;
+};
+
+TEST_P(CheatsTest, PatchesRunForRealAndComeOffCleanly) {
+  const auto switches = SwitchesOf(GetParam());
+  const PatchSwitch& kill = *switches[0];
+  const PatchSwitch& experience = *switches[1];
+  const PatchSwitch& money = *switches[2];
+
+  EXPECT_EQ(Check(kill, IDYES), L"");
+  EXPECT_TRUE(trainer_.Checked(kill.box));
+  EXPECT_EQ(game_.CheckMonsters(), sg::kMonsterCount);
+  ASSERT_TRUE(trainer_.Click(kill.box));
+  EXPECT_EQ(game_.CheckMonsters(), 0);
+  EXPECT_EQ(SiteNow(kill), OwnBytes(kill));
+
+  for (const PatchSwitch* s : {&experience, &money}) {
+    const bool isExperience = s == &experience;
+    const uint32_t value = isExperience ? sg::kExperience : sg::kMoney;
+    auto gain = [&](int32_t n) {
+      return isExperience ? game_.GainExperience(n) : game_.GainMoney(n);
+    };
+    EXPECT_EQ(Check(*s, IDYES), L"");
+    EXPECT_TRUE(trainer_.Checked(s->box));
+    const int32_t before = game_.Read32(value);
+    EXPECT_EQ(gain(37), before + 100);
+    ASSERT_TRUE(trainer_.Type(MultiplierBox(*s), L"12", true));
+    EXPECT_TRUE(WaitUntil([&] { return game_.Read32(s->piece + 6) == 1200; }));
+    EXPECT_EQ(gain(5), before + 1300);
+    ASSERT_TRUE(trainer_.Click(s->box));
+    EXPECT_FALSE(trainer_.Checked(s->box));
+    EXPECT_EQ(gain(5), before + 1305);
+    EXPECT_EQ(SiteNow(*s), OwnBytes(*s));
+  }
+  EXPECT_EQ(game_.ReadBytes(sg::kCodeArea, sg::kCodeAreaSize), Bytes(sg::kCodeAreaSize, 0));
+}
+
+TEST_P(CheatsTest, TheOtherEditionsSwitchesAreRefusedAndNoChangesNothing) {
+  for (const PatchSwitch* s : SwitchesOf(3 - GetParam())) {
+    EXPECT_EQ(Check(*s, IDYES), kPatchNotFitText);
+    EXPECT_FALSE(trainer_.Checked(s->box));
+  }
+  for (const PatchSwitch* s : SwitchesOf(GetParam())) {
+    EXPECT_EQ(Check(*s, IDNO), L"");
+    EXPECT_FALSE(trainer_.Checked(s->box));
+  }
+  ExpectGameUntouched();
+  EXPECT_EQ(game_.CheckMonsters(), 0);
+}
+
+// The game's thread runs the three sites over and over while the trainer
+// switches patches on and off at random; the game never sees a half-written
+// patch, and everything switched off leaves the game as it was.
+TEST_P(CheatsTest, SurvivesRandomSwitchingWhileTheSitesRun) {
+  std::atomic<bool> running{true};
+  std::atomic<int> steps{0};
+  std::thread clock([&] {
+    while (running) {
+      game_.Step();
+      ++steps;
+    }
+  });
+  std::mt19937 random(20261212u + GetParam());
+  const auto all = PatchSwitches();
+  constexpr int kToggles = 240;
+  int on = 0, refused = 0;
+  for (int i = 0; i < kToggles && game_.process().Running(); ++i) {
+    const PatchSwitch& s = all[random() % all.size()];
+    if (trainer_.Checked(s.box)) {
+      ASSERT_TRUE(trainer_.Click(s.box));
+      // A refusal to switch off (a thread stayed inside) says so and keeps the box.
+      if (const auto told = trainer_.WaitForMessageBox(0s)) {
+        trainer_.AnswerMessageBox(*told, IDOK);
+        ++refused;
+      }
+      continue;
+    }
+    const std::wstring told = Check(s, random() % 3 == 0 ? IDNO : IDYES);
+    if (trainer_.Checked(s.box)) ++on;
+    if (!told.empty()) ++refused;
+  }
+  for (const PatchSwitch& s : all) {
+    for (int tries = 0; tries < 5 && trainer_.Checked(s.box); ++tries) {
+      trainer_.Click(s.box);
+      if (const auto told = trainer_.WaitForMessageBox(0s)) trainer_.AnswerMessageBox(*told, IDOK);
+    }
+  }
+  running = false;
+  clock.join();
+  std::printf("set %d: %d toggles, %d switched on, %d refusals, %d game steps meanwhile\n",
+              GetParam(), kToggles, on, refused, steps.load());
+  ASSERT_TRUE(game_.process().Running());
+  EXPECT_GT(on, kToggles / 8);
+  for (const PatchSwitch& s : all) EXPECT_FALSE(trainer_.Checked(s.box));
+  ExpectGameUntouched();
+  const int32_t experience = game_.Read32(sg::kExperience);
+  EXPECT_EQ(game_.GainExperience(3), experience + 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(EditionSets, CheatsTest, ::testing::ValuesIn(kSets),
+                         [](const auto& info) { return "Set" + std::to_string(info.param); });
+
+}  // namespace
+}  // namespace ravelin::e2e
