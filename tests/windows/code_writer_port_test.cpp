@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <iterator>
 #include <string>
 
 #include "cheats/code_write.h"
@@ -126,14 +127,23 @@ TEST(Win32CodeWriterPortTest, NeverHoldsTheOwnProcessOrNobody) {
   EXPECT_TRUE(pointers.empty());
 }
 
-// Each version is written as two halves; a thread running the function
-// between them would execute "xor eax, eax; inc eax; add [eax], al" and die.
+// Both versions return 1 and are written as two halves; a thread running the
+// function between them would see another value or fault. The code runs
+// natively, so the bytes are the build's own instruction set (0x40 is
+// "inc eax" on x86 but a prefix on x64).
+#ifdef _WIN64
+constexpr uint8_t kIncrementVersion[] = {0x31, 0xC0, 0xFF, 0xC0, 0x90, 0xC3};  // xor; inc; nop
+#else
+constexpr uint8_t kIncrementVersion[] = {0x31, 0xC0, 0x40, 0x90, 0x90, 0xC3};  // xor; inc; nop; nop
+#endif
+
 TEST(Win32CodeWriterPortTest, RunningCodeIsNeverSeenHalfWritten) {
   ChildProcess child;
   ASSERT_TRUE(child.WaitFor(gCalls, [](LONG calls) { return calls > 0; }));
   ravelin::Win32CodeWriterPort writer;
-  const PatchBytes versions[2] = {{0x31, 0xC0, 0x40, 0x90, 0x90, 0xC3},   // xor; inc; nop; nop
-                                  {0xB8, 0x01, 0x00, 0x00, 0x00, 0xC3}};  // mov eax, 1
+  const PatchBytes versions[2] = {
+      PatchBytes(std::begin(kIncrementVersion), std::end(kIncrementVersion)),
+      {0xB8, 0x01, 0x00, 0x00, 0x00, 0xC3}};  // mov eax, 1
   const uint32_t code = AddressOf(gCode);
   int written = 0, busy = 0;
   constexpr int kRewrites = 300;
