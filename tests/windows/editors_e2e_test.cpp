@@ -148,8 +148,9 @@ TEST_F(EditorsEndToEnd, TeleportRecordsAndReturnsOnTheSameMapOnly) {
   EXPECT_TRUE(box->hasYes && box->hasNo);
   EXPECT_NE(box->text.find(L"无名村 120，87"), std::wstring::npos);
   ASSERT_TRUE(trainer->AnswerMessageBox(*box, IDYES));
-  EXPECT_EQ(game->Read32(0x5721FC), 120 - 7);
-  EXPECT_EQ(game->Read32(0x572200), 87 - 7);
+  // The handler writes once the box is gone, on the trainer's thread.
+  EXPECT_TRUE(WaitUntil([] { return game->Read32(0x5721FC) == 120 - 7; }));
+  EXPECT_TRUE(WaitUntil([] { return game->Read32(0x572200) == 87 - 7; }));
   EXPECT_TRUE(LabelShows(L"无名村 120,87"));
 
   // Another map: refused, nothing moves.
