@@ -627,11 +627,20 @@ void Win32FormView::DrawPanelPicture(const DRAWITEMSTRUCT& item) {
 LRESULT CALLBACK Win32FormView::ByteInputProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
                                               UINT_PTR, DWORD_PTR) {
   switch (message) {
-    case WM_CHAR:
+    case WM_CHAR: {
       // Editing keys (Backspace, Ctrl+V and the like) are control characters
-      // and pass; EM_LIMITTEXT holds the length, selections included.
-      if (!ByteInputAccepts(static_cast<wchar_t>(wParam), 0, 0)) return 0;
+      // and pass. A digit that would not fit is dropped here too: the EDIT
+      // control itself still reports a change for it at the limit.
+      DWORD selStart = 0;
+      DWORD selEnd = 0;
+      SendMessageW(hwnd, EM_GETSEL, reinterpret_cast<WPARAM>(&selStart),
+                   reinterpret_cast<LPARAM>(&selEnd));
+      const size_t length = static_cast<size_t>(GetWindowTextLengthW(hwnd));
+      const size_t kept = length - std::min<size_t>(length, selEnd - selStart);
+      const size_t limit = static_cast<size_t>(SendMessageW(hwnd, EM_GETLIMITTEXT, 0, 0));
+      if (!ByteInputAccepts(static_cast<wchar_t>(wParam), kept, limit)) return 0;
       break;
+    }
     case WM_KILLFOCUS: {
       const LRESULT result = DefSubclassProc(hwnd, message, wParam, lParam);
       const std::wstring text = WindowText(hwnd);
