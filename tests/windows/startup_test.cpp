@@ -19,6 +19,7 @@ namespace ravelin {
 namespace {
 
 constexpr DWORD kStartDeadlineMs = 120000;  // Wine under emulation is slow to start
+constexpr UINT kClickDeadlineMs = 30000;
 
 // Build paths come as Unix paths; Wine's Z: drive is the Unix root.
 std::wstring FromBuild(const char* unixPath) {
@@ -133,8 +134,25 @@ class Program {
   PROCESS_INFORMATION info_{};
 };
 
+// The attributes that matter here: Wine sets the archive bit on every file it
+// writes, and a file with no other attribute reads as FILE_ATTRIBUTE_NORMAL.
+DWORD AttributesOf(const std::wstring& path) {
+  DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return attributes;
+  attributes &= ~static_cast<DWORD>(FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NORMAL);
+  return attributes;
+}
+
 HWND ControlOf(HWND window, std::wstring_view name) {
   return GetDlgItem(window, ControlIdOf(name));
+}
+
+// A click the program must have handled by the deadline: a hung window
+// thread fails the test instead of stalling it.
+bool ClickWithin(HWND button) {
+  DWORD_PTR result = 0;
+  return SendMessageTimeoutW(button, BM_CLICK, 0, 0, SMTO_ABORTIFHUNG, kClickDeadlineMs, &result) !=
+         0;
 }
 
 std::wstring TextOf(HWND hwnd) {
@@ -173,7 +191,7 @@ TEST(StartupTest, FirstStartWritesTheLibraryHiddenAndLaterStartsLeaveItAlone) {
   const std::vector<char> embedded = ReadAll(FromBuild(SKIN_LIBRARY));
   ASSERT_FALSE(embedded.empty());
   EXPECT_EQ(ReadAll(library), embedded);
-  EXPECT_EQ(GetFileAttributesW(library.c_str()), static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN));
+  EXPECT_EQ(AttributesOf(library), static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN));
   std::printf("library written: %zu bytes\n", embedded.size());
 
   // A file already there is used as it is: trailing bytes keep it loadable
@@ -182,10 +200,10 @@ TEST(StartupTest, FirstStartWritesTheLibraryHiddenAndLaterStartsLeaveItAlone) {
   foreign.insert(foreign.end(), {'n', 'o', 't', ' ', 'o', 'u', 'r', 's'});
   SetFileAttributesW(library.c_str(), FILE_ATTRIBUTE_NORMAL);
   ASSERT_TRUE(WriteAll(library, foreign));
-  const DWORD attributes = GetFileAttributesW(library.c_str());
+  ASSERT_EQ(AttributesOf(library), 0u);
   RunAndClose(folder);
   EXPECT_EQ(ReadAll(library), foreign);
-  EXPECT_EQ(GetFileAttributesW(library.c_str()), attributes);
+  EXPECT_EQ(AttributesOf(library), 0u);
 }
 
 TEST(StartupTest, ALibraryWithoutTheEntryEndsWithTheErrorText) {
@@ -249,9 +267,9 @@ TEST(StartupTest, ControlsRespondToTheUser) {
   HWND tab = ControlOf(window, L"选择夹1");
   SendMessageW(tab, WM_KEYDOWN, VK_RIGHT, 0);
   ASSERT_TRUE(IsWindowVisible(ControlOf(window, L"单选框_很好")));
-  SendMessageW(ControlOf(window, L"单选框_低"), BM_CLICK, 0, 0);
+  ASSERT_TRUE(ClickWithin(ControlOf(window, L"单选框_低")));
   EXPECT_EQ(SendMessageW(ControlOf(window, L"单选框_低"), BM_GETCHECK, 0, 0), BST_CHECKED);
-  SendMessageW(ControlOf(window, L"单选框_很好"), BM_CLICK, 0, 0);
+  ASSERT_TRUE(ClickWithin(ControlOf(window, L"单选框_很好")));
   EXPECT_EQ(SendMessageW(ControlOf(window, L"单选框_很好"), BM_GETCHECK, 0, 0), BST_CHECKED);
   EXPECT_EQ(SendMessageW(ControlOf(window, L"单选框_低"), BM_GETCHECK, 0, 0), BST_UNCHECKED);
   EXPECT_EQ(SendMessageW(ControlOf(window, L"单选框_高"), BM_GETCHECK, 0, 0), BST_UNCHECKED);
