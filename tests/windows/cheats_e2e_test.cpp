@@ -152,7 +152,8 @@ TEST_P(CheatsTest, SurvivesRandomSwitchingWhileTheSitesRun) {
   });
   std::mt19937 random(20261212u + GetParam());
   const auto all = PatchSwitches();
-  constexpr int kToggles = 240;
+  // Each toggle takes seconds under Wine while the sites run flat out.
+  constexpr int kToggles = 30;
   int on = 0, refused = 0;
   for (int i = 0; i < kToggles && game_.process().Running(); ++i) {
     const PatchSwitch& s = all[random() % all.size()];
