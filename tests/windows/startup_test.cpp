@@ -19,7 +19,6 @@ namespace ravelin {
 namespace {
 
 constexpr DWORD kStartDeadlineMs = 120000;  // Wine under emulation is slow to start
-constexpr UINT kClickDeadlineMs = 30000;
 
 // Build paths come as Unix paths; Wine's Z: drive is the Unix root.
 std::wstring FromBuild(const char* unixPath) {
@@ -147,14 +146,6 @@ HWND ControlOf(HWND window, std::wstring_view name) {
   return GetDlgItem(window, ControlIdOf(name));
 }
 
-// A click the program must have handled by the deadline: a hung window
-// thread fails the test instead of stalling it.
-bool ClickWithin(HWND button) {
-  DWORD_PTR result = 0;
-  return SendMessageTimeoutW(button, BM_CLICK, 0, 0, SMTO_ABORTIFHUNG, kClickDeadlineMs, &result) !=
-         0;
-}
-
 std::wstring TextOf(HWND hwnd) {
   wchar_t text[4096] = {};
   SendMessageW(hwnd, WM_GETTEXT, std::size(text), reinterpret_cast<LPARAM>(text));
@@ -262,17 +253,21 @@ TEST(StartupTest, ControlsRespondToTheUser) {
     EXPECT_EQ(TextOf(box), c.afterLeave);
   }
 
-  // Radio buttons of one group box clear each other (page 1 in front first:
-  // a group only spans the controls that are shown).
+  // Page 1 comes to the front from the keyboard. Without a game its radio
+  // buttons are disabled, so no user can click them (their group behaviour is
+  // the form view test's); BM_CLICK would reach them anyway, and Wine's auto
+  // radio logic loops forever over a group with no enabled button.
   HWND tab = ControlOf(window, L"选择夹1");
   SendMessageW(tab, WM_KEYDOWN, VK_RIGHT, 0);
   ASSERT_TRUE(IsWindowVisible(ControlOf(window, L"单选框_很好")));
-  ASSERT_TRUE(ClickWithin(ControlOf(window, L"单选框_低")));
-  EXPECT_EQ(SendMessageW(ControlOf(window, L"单选框_低"), BM_GETCHECK, 0, 0), BST_CHECKED);
-  ASSERT_TRUE(ClickWithin(ControlOf(window, L"单选框_很好")));
-  EXPECT_EQ(SendMessageW(ControlOf(window, L"单选框_很好"), BM_GETCHECK, 0, 0), BST_CHECKED);
-  EXPECT_EQ(SendMessageW(ControlOf(window, L"单选框_低"), BM_GETCHECK, 0, 0), BST_UNCHECKED);
-  EXPECT_EQ(SendMessageW(ControlOf(window, L"单选框_高"), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  // The game monitor's first cycle disables them.
+  const DWORD monitorDeadline = GetTickCount() + kStartDeadlineMs;
+  while (IsWindowEnabled(ControlOf(window, L"单选框_很好")) && GetTickCount() < monitorDeadline) {
+    Sleep(20);
+  }
+  for (const wchar_t* name : {L"单选框_低", L"单选框_高", L"单选框_一般", L"单选框_很好"}) {
+    EXPECT_FALSE(IsWindowEnabled(ControlOf(window, name))) << name;
+  }
 
   // Enter and Esc do nothing: the window stays. The digit posted after the
   // keys shows when the program's queue has handled them.
