@@ -126,7 +126,9 @@ TEST_F(GuardTest, CheckStartsUncheckStopsAndCheckAgainRestarts) {
 
 TEST_F(GuardTest, AtMostOneWritePerReadingAndOneGuardPerResource) {
   link.HpGuard().Start();
-  link.HpGuard().Start();             // a second start adds no second guard
+  link.HpGuard().Start();  // a second start adds no second guard
+  // A guard first looks at the reading it finds; let it, before the threshold moves.
+  ASSERT_TRUE(link.HpGuard().WaitHandled(link.Board().Latest().sequence, 10s));
   link.HpGuard().SetThreshold(1000);  // always below: every reading asks for a restore
   for (int i = 0; i < 5; ++i) Cycle();
   EXPECT_EQ(WritesTo(kHpAddress).size(), 5u);
