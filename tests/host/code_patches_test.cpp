@@ -9,6 +9,7 @@
 #include "tests/support/fake_code_writer_port.h"
 #include "tests/support/fake_process_port.h"
 #include "tests/support/scripted_prompt.h"
+#include "tests/support/written.h"
 
 namespace ravelin {
 namespace {
@@ -19,17 +20,7 @@ using testing::FakeProcessPort;
 using testing::ScriptedPrompt;
 using Bytes = std::vector<uint8_t>;
 
-struct Written {
-  uint32_t address;
-  Bytes bytes;
-  bool operator==(const Written&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Written& w) {
-  out << std::hex << w.address << ":";
-  for (uint8_t b : w.bytes) out << " " << int{b};
-  return out;
-}
+using testing::Written;
 
 const PatchSwitch& Switch(std::wstring_view box) {
   for (const PatchSwitch& s : PatchSwitches()) {

@@ -6,6 +6,7 @@
 
 #include "app/headless_form.h"
 #include "tests/support/fake_process_port.h"
+#include "tests/support/written.h"
 
 namespace ravelin {
 namespace {
@@ -13,17 +14,7 @@ namespace {
 using testing::FakeProcessPort;
 using Bytes = std::vector<uint8_t>;
 
-struct Written {
-  uint32_t address;
-  Bytes bytes;
-  bool operator==(const Written&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Written& w) {
-  out << std::hex << w.address << ":";
-  for (uint8_t b : w.bytes) out << " " << int{b};
-  return out;
-}
+using testing::Written;
 
 class FlagSwitchTest : public ::testing::Test {
  protected:
