@@ -14,6 +14,7 @@
 #include "cheats/win32_code_writer_port.h"
 #include "gamelink/game_access.h"
 #include "gamelink/win32_process_port.h"
+#include "tests/windows/self_child.h"
 
 namespace {
 
@@ -54,32 +55,8 @@ int RunTarget() {
   return 0;
 }
 
-class ChildProcess {
+class ChildProcess : public ravelin::testing::SelfChild {
  public:
-  ChildProcess() {
-    wchar_t path[MAX_PATH];
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring command = L"\"" + std::wstring(path) + L"\" --target";
-    STARTUPINFOW si{};
-    si.cb = sizeof si;
-    CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
-                   &info_);
-  }
-  ~ChildProcess() {
-    if (info_.hProcess) {
-      TerminateProcess(info_.hProcess, 0);
-      WaitForSingleObject(info_.hProcess, 10000);
-      CloseHandle(info_.hProcess);
-      CloseHandle(info_.hThread);
-    }
-  }
-  ChildProcess(const ChildProcess&) = delete;
-  ChildProcess& operator=(const ChildProcess&) = delete;
-
-  int32_t Pid() const { return static_cast<int32_t>(info_.dwProcessId); }
-  bool Running() const {
-    return info_.hProcess && WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT;
-  }
   LONG Read(const volatile LONG& value) {
     return ravelin::ReadGameInt32(port_, Pid(), AddressOf(&value), -1, true);
   }
@@ -96,7 +73,6 @@ class ChildProcess {
   ravelin::Win32ProcessPort& Port() { return port_; }
 
  private:
-  PROCESS_INFORMATION info_{};
   ravelin::Win32ProcessPort port_;
 };
 

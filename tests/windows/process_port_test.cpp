@@ -9,42 +9,26 @@
 
 #include "gamelink/game_access.h"
 #include "gamelink/win32_process_port.h"
+#include "tests/windows/self_child.h"
 
 namespace {
 
 volatile uint8_t gTarget[16] = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88,
                                 0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF, 0x00};
 
-uint32_t TargetAddress() { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(gTarget)); }
+uint32_t TargetAddress() {
+  return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(gTarget));
+}
 
-class ChildProcess {
+// The child holds gTarget; the pause lets it reach its wait.
+class ChildProcess : public ravelin::testing::SelfChild {
  public:
   ChildProcess() {
-    wchar_t path[MAX_PATH];
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring command = L"\"" + std::wstring(path) + L"\" --target";
-    STARTUPINFOW si{};
-    si.cb = sizeof si;
-    if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
-                       &info_)) {
-      WaitForInputIdle(info_.hProcess, 5000);
-      Sleep(200);  // let the child reach its wait
+    if (Process()) {
+      WaitForInputIdle(Process(), 5000);
+      Sleep(200);
     }
   }
-  ~ChildProcess() {
-    if (info_.hProcess) {
-      TerminateProcess(info_.hProcess, 0);
-      WaitForSingleObject(info_.hProcess, 5000);
-      CloseHandle(info_.hProcess);
-      CloseHandle(info_.hThread);
-    }
-  }
-  int32_t Pid() const { return static_cast<int32_t>(info_.dwProcessId); }
-  ChildProcess(const ChildProcess&) = delete;
-  ChildProcess& operator=(const ChildProcess&) = delete;
-
- private:
-  PROCESS_INFORMATION info_{};
 };
 
 std::vector<uint8_t> ReadBytes(ravelin::ProcessPort& port, int32_t pid, size_t n) {
@@ -85,8 +69,8 @@ TEST(Win32ProcessPortTest, FailedAndOwnProcessAccess) {
   EXPECT_EQ(ravelin::ReadGameInt32(port, ravelin::kSelfPid, TargetAddress(), 0, false),
             static_cast<int32_t>(0x44332211));
   EXPECT_FALSE(ravelin::WriteGameInt32(port, ravelin::kSelfPid, TargetAddress(), 0));
-  EXPECT_FALSE(
-      ravelin::WriteGameInt32(port, static_cast<int32_t>(GetCurrentProcessId()), TargetAddress(), 0));
+  EXPECT_FALSE(ravelin::WriteGameInt32(port, static_cast<int32_t>(GetCurrentProcessId()),
+                                       TargetAddress(), 0));
   EXPECT_EQ(gTarget[0], 0x11);
 }
 
