@@ -5,13 +5,13 @@
 
 #include <memory>
 
-#include "app/form.h"
-#include "app/prompt.h"
 #include "cheats/code_writer_port.h"
 #include "gamelink/game_access.h"
 #include "gamelink/game_link.h"
 #include "gamelink/process_port.h"
 #include "gamelink/window_port.h"
+#include "ui/form.h"
+#include "ui/prompt.h"
 
 namespace ravelin {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/form.h"
 #include "skin/skin_catalog.h"
+#include "ui/form.h"
 
 namespace ravelin {
 

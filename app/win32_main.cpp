@@ -4,14 +4,14 @@
 
 #include "app/bind_features.h"
 #include "app/startup.h"
-#include "app/win32_form_view.h"
-#include "app/win32_prompt.h"
 #include "app/win32_skin_library.h"
 #include "cheats/win32_code_writer_port.h"
 #include "gamelink/globals.h"
 #include "gamelink/win32_process_port.h"
 #include "gamelink/win32_window_port.h"
 #include "skin/skin_catalog.h"
+#include "ui/win32_form_view.h"
+#include "ui/win32_prompt.h"
 
 namespace {
 

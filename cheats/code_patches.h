@@ -8,10 +8,10 @@
 #include <span>
 #include <string_view>
 
-#include "app/form.h"
-#include "app/prompt.h"
 #include "cheats/code_writer_port.h"
 #include "gamelink/game_access.h"
+#include "ui/form.h"
+#include "ui/prompt.h"
 
 namespace ravelin {
 

@@ -2,8 +2,8 @@
 // invisibility, and the dodge and accuracy presets.
 #pragma once
 
-#include "app/form.h"
 #include "gamelink/game_access.h"
+#include "ui/form.h"
 
 namespace ravelin {
 

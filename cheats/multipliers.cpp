@@ -1,6 +1,6 @@
 #include "cheats/multipliers.h"
 
-#include "app/convert.h"
+#include "ui/convert.h"
 
 namespace ravelin {
 namespace {

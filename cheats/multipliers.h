@@ -6,8 +6,8 @@
 #include <span>
 #include <string_view>
 
-#include "app/form.h"
 #include "gamelink/game_access.h"
+#include "ui/form.h"
 
 namespace ravelin {
 

@@ -2,8 +2,8 @@
 // the game, and every change of a box's content writes it into the game.
 #pragma once
 
-#include "app/form.h"
 #include "gamelink/game_access.h"
+#include "ui/form.h"
 
 namespace ravelin {
 

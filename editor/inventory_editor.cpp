@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "app/convert.h"
 #include "editor/memory_map.h"
 #include "editor/read_back_fill.h"
+#include "ui/convert.h"
 
 namespace ravelin {
 namespace {

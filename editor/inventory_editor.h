@@ -3,8 +3,8 @@
 // skill list or of the trait buttons writes into the selected slot.
 #pragma once
 
-#include "app/form.h"
 #include "gamelink/game_access.h"
+#include "ui/form.h"
 
 namespace ravelin {
 

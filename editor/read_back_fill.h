@@ -8,8 +8,8 @@
 #include <optional>
 #include <string_view>
 
-#include "app/convert.h"
-#include "app/form.h"
+#include "ui/convert.h"
+#include "ui/form.h"
 
 namespace ravelin {
 

@@ -1,7 +1,7 @@
 #include "gamelink/game_link.h"
 
-#include "app/convert.h"
 #include "gamelink/globals.h"
+#include "ui/convert.h"
 
 namespace ravelin {
 
@@ -25,13 +25,13 @@ GameLink::~GameLink() {
 }
 
 void GameLink::BindGuard(Guard& guard) {
-  const GuardSpec& spec = guard.Spec();
-  guard.SetThreshold(TextToNumber(form_.Text(spec.thresholdBox)));
-  form_.On(spec.thresholdBox, FormEvent::kContentChanged, [this, &guard] {
-    guard.SetThreshold(TextToNumber(form_.Text(guard.Spec().thresholdBox)));
+  const GuardSettings& settings = guard.Settings();
+  guard.SetThreshold(TextToNumber(form_.Text(settings.thresholdBox)));
+  form_.On(settings.thresholdBox, FormEvent::kContentChanged, [this, &guard] {
+    guard.SetThreshold(TextToNumber(form_.Text(guard.Settings().thresholdBox)));
   });
-  form_.On(spec.checkBox, FormEvent::kClicked, [this, &guard] {
-    if (form_.Checked(guard.Spec().checkBox)) {
+  form_.On(settings.checkBox, FormEvent::kClicked, [this, &guard] {
+    if (form_.Checked(guard.Settings().checkBox)) {
       guard.Start();
     } else {
       guard.Stop();

@@ -10,12 +10,12 @@
 
 #include <memory>
 
-#include "app/form.h"
 #include "gamelink/guards.h"
 #include "gamelink/monitor.h"
 #include "gamelink/process_port.h"
 #include "gamelink/status_board.h"
 #include "gamelink/window_port.h"
+#include "ui/form.h"
 
 namespace ravelin {
 

@@ -11,8 +11,8 @@ bool GuardShouldRestore(int32_t current, double threshold) {
   return !(static_cast<double>(current) - threshold > 0.0000001);
 }
 
-Guard::Guard(const GuardSpec& spec, ProcessPort& port, StatusBoard& board)
-    : spec_(spec), port_(port), board_(board) {}
+Guard::Guard(const GuardSettings& settings, ProcessPort& port, StatusBoard& board)
+    : settings_(settings), port_(port), board_(board) {}
 
 Guard::~Guard() {
   Stop();
@@ -58,9 +58,9 @@ void Guard::Handle(const StatusReading& reading) {
   // Only a reading of a live game counts, and only while that game is still
   // the one attached; WriteGameInt32 refuses -1, 0 and the own process.
   if (!reading.loaded || reading.pid != GamePid.load()) return;
-  if (!GuardShouldRestore(reading.values[spec_.current], threshold_.load())) return;
-  WriteGameInt32(port_, reading.pid, ParseAddressText(spec_.addressText),
-                 reading.values[spec_.maximum]);
+  if (!GuardShouldRestore(reading.values[settings_.current], threshold_.load())) return;
+  WriteGameInt32(port_, reading.pid, ParseAddressText(settings_.addressText),
+                 reading.values[settings_.maximum]);
 }
 
 }  // namespace ravelin

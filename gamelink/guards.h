@@ -20,7 +20,7 @@
 
 namespace ravelin {
 
-struct GuardSpec {
+struct GuardSettings {
   std::wstring_view checkBox;
   std::wstring_view thresholdBox;
   StatusIndex current;
@@ -28,8 +28,10 @@ struct GuardSpec {
   std::string_view addressText;  // where the maximum is written
 };
 
-constexpr GuardSpec kHpGuard = {L"选择框_HP保护", L"编辑框1", kStatusHp, kStatusHpMax, "572258"};
-constexpr GuardSpec kMpGuard = {L"选择框_MP保护", L"编辑框2", kStatusMp, kStatusMpMax, "572260"};
+constexpr GuardSettings kHpGuard = {L"选择框_HP保护", L"编辑框1", kStatusHp, kStatusHpMax,
+                                    "572258"};
+constexpr GuardSettings kMpGuard = {L"选择框_MP保护", L"编辑框2", kStatusMp, kStatusMpMax,
+                                    "572260"};
 
 // The guard's test, with the threshold as TextToNumber gives it (fraction
 // kept, a non-number 0): restore unless current - threshold > 0.0000001.
@@ -37,12 +39,12 @@ bool GuardShouldRestore(int32_t current, double threshold);
 
 class Guard {
  public:
-  Guard(const GuardSpec& spec, ProcessPort& port, StatusBoard& board);
+  Guard(const GuardSettings& settings, ProcessPort& port, StatusBoard& board);
   ~Guard();
   Guard(const Guard&) = delete;
   Guard& operator=(const Guard&) = delete;
 
-  const GuardSpec& Spec() const { return spec_; }
+  const GuardSettings& Settings() const { return settings_; }
   // Any thread; the window's thread keeps it equal to the threshold box.
   void SetThreshold(double threshold) { threshold_.store(threshold); }
   double Threshold() const { return threshold_.load(); }
@@ -61,7 +63,7 @@ class Guard {
   void Run();
   void Handle(const StatusReading& reading);
 
-  const GuardSpec& spec_;
+  const GuardSettings& settings_;
   ProcessPort& port_;
   StatusBoard& board_;
   std::atomic<double> threshold_{0.0};

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "app/convert.h"
+#include "ui/convert.h"
 
 namespace ravelin {
 namespace {

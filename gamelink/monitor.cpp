@@ -1,10 +1,10 @@
 #include "gamelink/monitor.h"
 
-#include "app/convert.h"
 #include "gamelink/find_top_window.h"
 #include "gamelink/game_access.h"
 #include "gamelink/globals.h"
 #include "gamelink/map_names.h"
+#include "ui/convert.h"
 
 namespace ravelin {
 

@@ -22,10 +22,10 @@
 #include <string_view>
 #include <thread>
 
-#include "app/form.h"
 #include "gamelink/process_port.h"
 #include "gamelink/status_board.h"
 #include "gamelink/window_port.h"
+#include "ui/form.h"
 
 namespace ravelin {
 

@@ -31,12 +31,17 @@ enum StatusIndex : int {
 
 using CharacterStatus = std::array<int32_t, kStatusCount>;
 
+// The character's position; the teleport writes both.
+constexpr std::string_view kPositionXAddress = "005721FC";
+constexpr std::string_view kPositionYAddress = "00572200";
+
 // The game addresses of the twelve values, in reading order.
 constexpr std::array<std::string_view, kStatusCount> kStatusAddressTexts = {
-    "00572258", "0057225c", "00572260", "00572264", "005722B4", "005722B8",
-    "005721FC", "00572200", "005722A8", "005722A4", "00572150", "00572154"};
+    "00572258",        "0057225c",        "00572260", "00572264", "005722B4", "005722B8",
+    kPositionXAddress, kPositionYAddress, "005722A8", "005722A4", "00572150", "00572154"};
 
-// Between a coordinate as stored in the game and as shown to the user.
+// Between a coordinate as stored in the game and as shown to the user:
+// shown = stored + 7, written = target - 7.
 constexpr int32_t kCoordinateBias = 7;
 
 // One cycle's result as the guards see it.

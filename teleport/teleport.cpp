@@ -3,17 +3,14 @@
 #include <limits>
 #include <string>
 
-#include "app/convert.h"
+#include "gamelink/status_board.h"
+#include "ui/convert.h"
 
 namespace ravelin {
 namespace {
 
 constexpr std::wstring_view kPlaceList = L"列表框1";
 constexpr std::wstring_view kCurrentPlace = L"标签28";
-constexpr std::string_view kPositionX = "005721FC";
-constexpr std::string_view kPositionY = "00572200";
-// The game stores each coordinate 7 less than it shows.
-constexpr int32_t kCoordinateBias = 7;
 
 constexpr std::wstring_view kNotMovedSinceRecord =
     L"丫的！你杵在这干嘛，难道你就不会动一动。WO,记你妹夫啊";
@@ -90,8 +87,8 @@ void TeleportToEntry(Form& form, const GameAccess& access, Prompt& prompt) {
   question.append(L"，").append(Int32ToText(target->y)).append(kConfirmTail);
   if (prompt.Show(kConfirmCaption, question, PromptButtons::kYesNo) != PromptAnswer::kYes) return;
   // The second write is made even when the first fails.
-  access.WriteInt32(kPositionX, target->x - kCoordinateBias);
-  access.WriteInt32(kPositionY, target->y - kCoordinateBias);
+  access.WriteInt32(kPositionXAddress, target->x - kCoordinateBias);
+  access.WriteInt32(kPositionYAddress, target->y - kCoordinateBias);
 }
 
 }  // namespace

@@ -6,9 +6,9 @@
 #include <optional>
 #include <string_view>
 
-#include "app/form.h"
-#include "app/prompt.h"
 #include "gamelink/game_access.h"
+#include "ui/form.h"
+#include "ui/prompt.h"
 
 namespace ravelin {
 

@@ -4,12 +4,12 @@
 
 #include <atomic>
 
-#include "app/headless_form.h"
 #include "cheats/code_write.h"
 #include "tests/support/fake_code_writer_port.h"
 #include "tests/support/fake_process_port.h"
 #include "tests/support/scripted_prompt.h"
 #include "tests/support/written.h"
+#include "ui/headless_form.h"
 
 namespace ravelin {
 namespace {

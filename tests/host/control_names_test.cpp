@@ -1,4 +1,4 @@
-#include "app/control_names.h"
+#include "ui/control_names.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@ namespace {
 
 TEST(ControlNamesTest, EveryRowHasItsOwnIdAndTheIdLeadsBack) {
   std::set<int> ids;
-  for (const ControlSpec& control : MainWindowControls()) {
+  for (const ControlRow& control : MainWindowControls()) {
     const int id = ControlIdOf(control.name);
     ASSERT_NE(id, -1) << "no id for a table row";
     EXPECT_TRUE(ids.insert(id).second) << "two rows share an id";

@@ -1,4 +1,4 @@
-#include "app/control_table.h"
+#include "ui/control_table.h"
 
 #include <gtest/gtest.h>
 
@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "app/bind_features.h"
-#include "app/headless_form.h"
 #include "gamelink/globals.h"
 #include "tests/support/fake_code_writer_port.h"
 #include "tests/support/fake_process_port.h"
 #include "tests/support/fake_window_port.h"
 #include "tests/support/scripted_prompt.h"
+#include "ui/headless_form.h"
 
 namespace ravelin {
 namespace {
@@ -48,7 +48,7 @@ TEST(ControlTableTest, NamesAreUniqueAndStartWithTheirKind) {
       {ControlKind::kSlider, L"滑块条"},   {ControlKind::kHyperlink, L"超级链接框"},
   };
   std::set<std::wstring_view> names;
-  for (const ControlSpec& row : MainWindowControls()) {
+  for (const ControlRow& row : MainWindowControls()) {
     EXPECT_TRUE(names.insert(row.name).second) << "duplicate " << Utf8(row.name);
     for (const auto& k : kinds) {
       if (k.kind == row.kind) {
@@ -64,13 +64,13 @@ TEST(ControlTableTest, NamesAreUniqueAndStartWithTheirKind) {
 TEST(ControlTableTest, ParentsExistComeFirstAndShareThePage) {
   const auto rows = MainWindowControls();
   for (size_t i = 0; i < rows.size(); ++i) {
-    const ControlSpec& row = rows[i];
+    const ControlRow& row = rows[i];
     SCOPED_TRACE(Utf8(row.name));
     if (row.parent.empty()) {
       EXPECT_EQ(row.page, -1);
       continue;
     }
-    const ControlSpec* parent = FindControl(row.parent);
+    const ControlRow* parent = FindControl(row.parent);
     ASSERT_NE(parent, nullptr);
     EXPECT_LT(parent, &rows[i]) << "a parent is created before what it holds";
     if (parent->kind == ControlKind::kTab) {
@@ -120,7 +120,7 @@ TEST(ControlTableTest, GroupBoxContentsAreOffsetByTheGroupBoxCorner) {
 }
 
 TEST(ControlTableTest, LooksFollowTheKindRules) {
-  for (const ControlSpec& row : MainWindowControls()) {
+  for (const ControlRow& row : MainWindowControls()) {
     SCOPED_TRACE(Utf8(row.name));
     switch (row.kind) {
       case ControlKind::kEdit:
@@ -165,7 +165,7 @@ TEST(ControlTableTest, LooksFollowTheKindRules) {
 
 TEST(ControlTableTest, OnlyTheFourMultiplierBoxesTakeBytes) {
   std::vector<std::wstring_view> byteBoxes, limited;
-  for (const ControlSpec& row : MainWindowControls()) {
+  for (const ControlRow& row : MainWindowControls()) {
     if (row.flags & kByteInput) byteBoxes.push_back(row.name);
     if (row.flags & kMaxLength3) limited.push_back(row.name);
   }
@@ -218,7 +218,7 @@ TEST(ControlTableTest, BindingGivesEveryDeclaredEventItsHandlerAndNoOther) {
   testing::FakeCodeWriterPort codeWriter(port);
   testing::FakeWindowPort windows;
   const auto gameLink = BindFeatures({form, game, prompt, codeWriter, port, windows, 1});
-  for (const ControlSpec& row : MainWindowControls()) {
+  for (const ControlRow& row : MainWindowControls()) {
     SCOPED_TRACE(Utf8(row.name));
     for (FormEvent event :
          {FormEvent::kClicked, FormEvent::kContentChanged, FormEvent::kSelectionChanged}) {

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "app/convert.h"
-#include "app/headless_form.h"
 #include "gamelink/game_link.h"
 #include "gamelink/globals.h"
 #include "tests/support/fake_process_port.h"
 #include "tests/support/fake_window_port.h"
+#include "ui/convert.h"
+#include "ui/headless_form.h"
 
 namespace ravelin {
 namespace {

@@ -1,6 +1,6 @@
 // The rules every view of the control model keeps, checked on the headless
 // view (the Win32 view is checked against the same rules under Wine).
-#include "app/headless_form.h"
+#include "ui/headless_form.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@ namespace {
 
 TEST(HeadlessFormTest, StartsInTheInitialState) {
   HeadlessForm form;
-  for (const ControlSpec& row : MainWindowControls()) {
+  for (const ControlRow& row : MainWindowControls()) {
     EXPECT_EQ(form.Text(row.name), row.text);
     EXPECT_TRUE(form.Enabled(row.name));
     EXPECT_FALSE(form.Checked(row.name));

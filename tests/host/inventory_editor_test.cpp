@@ -4,10 +4,10 @@
 
 #include <atomic>
 
-#include "app/convert.h"
-#include "app/headless_form.h"
 #include "editor/memory_map.h"
 #include "tests/support/fake_process_port.h"
+#include "ui/convert.h"
+#include "ui/headless_form.h"
 
 namespace ravelin {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <set>
 
-#include "app/control_table.h"
 #include "gamelink/game_access.h"
+#include "ui/control_table.h"
 
 namespace ravelin {
 namespace {
@@ -99,11 +99,11 @@ TEST(MemoryMapTest, EveryBoxIsAnEditBoxOfTheWindowThatReportsChanges) {
   for (const auto& field : kCharacterFields) boxes.push_back(field.box);
   for (const auto& field : kSlotFields) boxes.push_back(field.box);
   for (std::wstring_view box : boxes) {
-    const ControlSpec* spec = FindControl(box);
-    ASSERT_NE(spec, nullptr);
-    EXPECT_EQ(spec->kind, ControlKind::kEdit);
-    EXPECT_EQ(spec->event, FormEvent::kContentChanged);
-    EXPECT_FALSE(spec->flags & kMultiLine);
+    const ControlRow* row = FindControl(box);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->kind, ControlKind::kEdit);
+    EXPECT_EQ(row->event, FormEvent::kContentChanged);
+    EXPECT_FALSE(row->flags & kMultiLine);
   }
   std::set<uint32_t> offsets;
   for (const auto& field : kSlotFields) offsets.insert(field.offset);

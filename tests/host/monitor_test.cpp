@@ -5,12 +5,12 @@
 #include <map>
 #include <set>
 
-#include "app/headless_form.h"
 #include "gamelink/game_access.h"
 #include "gamelink/game_link.h"
 #include "gamelink/globals.h"
 #include "tests/support/fake_process_port.h"
 #include "tests/support/fake_window_port.h"
+#include "ui/headless_form.h"
 
 namespace ravelin {
 namespace {

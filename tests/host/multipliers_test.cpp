@@ -4,8 +4,8 @@
 
 #include <atomic>
 
-#include "app/headless_form.h"
 #include "tests/support/fake_process_port.h"
+#include "ui/headless_form.h"
 
 namespace ravelin {
 namespace {

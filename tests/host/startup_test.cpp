@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/headless_form.h"
+#include "ui/headless_form.h"
 
 namespace ravelin {
 namespace {

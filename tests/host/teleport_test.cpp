@@ -4,9 +4,9 @@
 
 #include <atomic>
 
-#include "app/headless_form.h"
 #include "tests/support/fake_process_port.h"
 #include "tests/support/scripted_prompt.h"
+#include "ui/headless_form.h"
 
 namespace ravelin {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-#include "app/control_names.h"
+#include "ui/control_names.h"
 
 namespace ravelin::e2e {
 namespace {
@@ -406,9 +406,9 @@ bool Trainer::Click(std::wstring_view name) {
 
 bool Trainer::Pick(std::wstring_view name, int index) {
   HWND control = Control(name);
-  const ControlSpec* spec = FindControl(name);
-  if (!control || !spec) return false;
-  const bool list = spec->kind == ControlKind::kListBox;
+  const ControlRow* row = FindControl(name);
+  if (!control || !row) return false;
+  const bool list = row->kind == ControlKind::kListBox;
   const UINT select = list ? LB_SETCURSEL : CB_SETCURSEL;
   const WORD notification = list ? LBN_SELCHANGE : CBN_SELCHANGE;
   const int id = GetDlgCtrlID(control);
@@ -464,18 +464,18 @@ bool Trainer::Checked(std::wstring_view name) const {
 
 int Trainer::Selection(std::wstring_view name) const {
   HWND control = Control(name);
-  const ControlSpec* spec = FindControl(name);
-  if (!control || !spec) return -1;
+  const ControlRow* row = FindControl(name);
+  if (!control || !row) return -1;
   return static_cast<int>(
-      Query(control, spec->kind == ControlKind::kListBox ? LB_GETCURSEL : CB_GETCURSEL));
+      Query(control, row->kind == ControlKind::kListBox ? LB_GETCURSEL : CB_GETCURSEL));
 }
 
 std::vector<std::wstring> Trainer::Items(std::wstring_view name) const {
   std::vector<std::wstring> items;
   HWND control = Control(name);
-  const ControlSpec* spec = FindControl(name);
-  if (!control || !spec) return items;
-  const bool list = spec->kind == ControlKind::kListBox;
+  const ControlRow* row = FindControl(name);
+  if (!control || !row) return items;
+  const bool list = row->kind == ControlKind::kListBox;
   const int count = static_cast<int>(Query(control, list ? LB_GETCOUNT : CB_GETCOUNT));
   for (int i = 0; i < count; ++i) {
     const LRESULT length = Query(control, list ? LB_GETTEXTLEN : CB_GETLBTEXTLEN, i);

@@ -9,8 +9,8 @@
 
 #include <string>
 
-#include "app/control_names.h"
 #include "tests/windows/driver.h"
+#include "ui/control_names.h"
 
 namespace ravelin::e2e {
 namespace {
@@ -44,8 +44,8 @@ void Log(const std::wstring& entry, HWND window) {
 }
 
 std::wstring NameOf(HWND control) {
-  const ControlSpec* spec = ControlOfId(GetDlgCtrlID(control));
-  return spec ? std::wstring(spec->name) : L"?";
+  const ControlRow* row = ControlOfId(GetDlgCtrlID(control));
+  return row ? std::wstring(row->name) : L"?";
 }
 
 LRESULT CALLBACK FixtureProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

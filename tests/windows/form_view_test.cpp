@@ -1,6 +1,6 @@
 // The Win32 view against real controls: the frame, the table's geometry, and
 // the control model's rules (the same ones the headless view keeps).
-#include "app/win32_form_view.h"
+#include "ui/win32_form_view.h"
 
 #include <commctrl.h>
 
@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/control_names.h"
-#include "app/control_table.h"
+#include "ui/control_names.h"
+#include "ui/control_table.h"
 
 namespace ravelin {
 namespace {
@@ -75,7 +75,7 @@ TEST_F(FormViewTest, FrameIsFixedCentredWithMinimizeAndClose) {
 }
 
 TEST_F(FormViewTest, ControlsSitWhereTheTableSays) {
-  for (const ControlSpec& row : MainWindowControls()) {
+  for (const ControlRow& row : MainWindowControls()) {
     HWND hwnd = Control(row.name);
     ASSERT_NE(hwnd, nullptr);
     EXPECT_EQ(GetDlgCtrlID(hwnd), ControlIdOf(row.name));

@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "app/convert.h"
 #include "gamelink/monitor.h"
 #include "tests/windows/driver.h"
+#include "ui/convert.h"
 
 namespace ravelin::e2e {
 namespace {

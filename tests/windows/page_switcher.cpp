@@ -10,8 +10,8 @@
 #include <cstdio>
 #include <cwchar>
 
-#include "app/control_names.h"
-#include "app/win32_form_view.h"
+#include "ui/control_names.h"
+#include "ui/win32_form_view.h"
 
 int wmain(int argc, wchar_t** argv) {
   if (argc != 2) return 2;

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "app/control_names.h"
 #include "app/startup.h"
-#include "app/win32_form_view.h"
+#include "ui/control_names.h"
+#include "ui/win32_form_view.h"
 
 namespace ravelin {
 namespace {

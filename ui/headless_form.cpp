@@ -1,20 +1,20 @@
-#include "app/headless_form.h"
+#include "ui/headless_form.h"
 
 #include <stdexcept>
 #include <string>
 
-#include "app/convert.h"
+#include "ui/convert.h"
 
 namespace ravelin {
 
 HeadlessForm::HeadlessForm() {
-  for (const ControlSpec& spec : MainWindowControls()) {
+  for (const ControlRow& row : MainWindowControls()) {
     State state;
-    state.spec = &spec;
-    state.text = spec.text;
-    if (spec.name == L"组合框_道具栏") {
+    state.row = &row;
+    state.text = row.text;
+    if (row.name == L"组合框_道具栏") {
       for (auto name : SlotNames()) state.items.emplace_back(name);
-    } else if (spec.name == L"组合框_附加技能") {
+    } else if (row.name == L"组合框_附加技能") {
       for (auto name : SkillNames()) state.items.emplace_back(name);
     }
     states_.push_back(std::move(state));
@@ -23,7 +23,7 @@ HeadlessForm::HeadlessForm() {
 
 HeadlessForm::State& HeadlessForm::At(std::wstring_view control) {
   for (State& state : states_) {
-    if (state.spec->name == control) return state;
+    if (state.row->name == control) return state;
   }
   throw std::out_of_range("no control " + std::string(control.begin(), control.end()));
 }
@@ -35,9 +35,9 @@ const HeadlessForm::State& HeadlessForm::At(std::wstring_view control) const {
 void HeadlessForm::ChangeContent(State& state, std::wstring text) {
   state.text = std::move(text);
   // A single-line edit notifies on every write; a multi-line one never does.
-  if (state.spec->kind == ControlKind::kEdit && !(state.spec->flags & kMultiLine)) {
+  if (state.row->kind == ControlKind::kEdit && !(state.row->flags & kMultiLine)) {
     ++state.contentChanged;
-    Raise(state.spec->name, FormEvent::kContentChanged);
+    Raise(state.row->name, FormEvent::kContentChanged);
   }
 }
 
@@ -123,14 +123,14 @@ void HeadlessForm::DrainPosted() {
 void HeadlessForm::Click(std::wstring_view control) {
   State& state = At(control);
   if (!state.enabled) return;
-  switch (state.spec->kind) {
+  switch (state.row->kind) {
     case ControlKind::kCheckBox:
       state.checked = !state.checked;
       break;
     case ControlKind::kRadio:
       // Radio buttons in one group box clear each other.
       for (State& other : states_) {
-        if (other.spec->kind == ControlKind::kRadio && other.spec->parent == state.spec->parent) {
+        if (other.row->kind == ControlKind::kRadio && other.row->parent == state.row->parent) {
           other.checked = false;
         }
       }
@@ -141,14 +141,14 @@ void HeadlessForm::Click(std::wstring_view control) {
     default:
       return;
   }
-  Raise(state.spec->name, FormEvent::kClicked);
+  Raise(state.row->name, FormEvent::kClicked);
 }
 
 void HeadlessForm::Type(std::wstring_view control, std::wstring_view keys) {
   State& state = At(control);
   if (!state.enabled) return;
-  const bool byteInput = state.spec->flags & kByteInput;
-  const size_t limit = state.spec->flags & kMaxLength3 ? 3 : 0;
+  const bool byteInput = state.row->flags & kByteInput;
+  const size_t limit = state.row->flags & kMaxLength3 ? 3 : 0;
   for (wchar_t key : keys) {
     if (byteInput && !ByteInputAccepts(key, state.text.size(), limit)) continue;
     std::wstring text = state.text;
@@ -173,7 +173,7 @@ void HeadlessForm::Paste(std::wstring_view control, std::wstring_view text) {
 
 void HeadlessForm::Leave(std::wstring_view control) {
   State& state = At(control);
-  if (!(state.spec->flags & kByteInput)) return;
+  if (!(state.row->flags & kByteInput)) return;
   std::wstring clamped = ByteInputText(state.text);
   if (clamped != state.text) ChangeContent(state, std::move(clamped));
 }
@@ -182,8 +182,8 @@ void HeadlessForm::Pick(std::wstring_view control, int index) {
   State& state = At(control);
   if (!state.enabled || index < 0 || index >= static_cast<int>(state.items.size())) return;
   state.selection = index;
-  if (state.spec->kind == ControlKind::kDropList) {
-    Raise(state.spec->name, FormEvent::kSelectionChanged);
+  if (state.row->kind == ControlKind::kDropList) {
+    Raise(state.row->name, FormEvent::kSelectionChanged);
   }
 }
 

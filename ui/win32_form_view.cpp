@@ -1,13 +1,13 @@
-#include "app/win32_form_view.h"
+#include "ui/win32_form_view.h"
 
 #include <commctrl.h>
 #include <shellapi.h>
 
 #include <algorithm>
 
-#include "app/control_names.h"
-#include "app/convert.h"
-#include "app/win32_artwork.h"
+#include "ui/control_names.h"
+#include "ui/convert.h"
+#include "ui/win32_artwork.h"
 
 namespace ravelin {
 namespace {
@@ -51,17 +51,17 @@ const wchar_t* WindowClassOf(ControlKind kind) {
   return L"STATIC";
 }
 
-DWORD StyleOf(const ControlSpec& spec) {
+DWORD StyleOf(const ControlRow& row) {
   DWORD style = WS_CHILD | WS_CLIPSIBLINGS;
-  if (spec.page <= 0) style |= WS_VISIBLE;
-  const bool centred = spec.flags & kCentred;
-  switch (spec.kind) {
+  if (row.page <= 0) style |= WS_VISIBLE;
+  const bool centred = row.flags & kCentred;
+  switch (row.kind) {
     case ControlKind::kTab:
       return style | WS_TABSTOP;
     case ControlKind::kEdit:
       style |= WS_BORDER | WS_TABSTOP;
       // A multi-line box wraps its lines; a single-line one scrolls.
-      if (spec.flags & kMultiLine) return style | ES_MULTILINE | ES_LEFT;
+      if (row.flags & kMultiLine) return style | ES_MULTILINE | ES_LEFT;
       return style | ES_AUTOHSCROLL | (centred ? ES_CENTER : ES_LEFT);
     case ControlKind::kCheckBox:
       return style | BS_AUTOCHECKBOX | WS_TABSTOP;
@@ -79,12 +79,12 @@ DWORD StyleOf(const ControlSpec& spec) {
       return style | TBS_HORZ | TBS_AUTOTICKS | WS_TABSTOP;
     case ControlKind::kLabel:
       style |= SS_NOPREFIX;
-      if (spec.flags & kBorder) style |= WS_BORDER;
-      if (spec.flags & kGradient) return style | SS_OWNERDRAW;
+      if (row.flags & kBorder) style |= WS_BORDER;
+      if (row.flags & kGradient) return style | SS_OWNERDRAW;
       return style | (centred ? SS_CENTER : SS_LEFT);
     case ControlKind::kPicture:
       // 图片框3 shows the panel picture; 图片框5 is a plain coloured panel.
-      return style | (spec.name == L"图片框3" ? SS_OWNERDRAW : SS_LEFT);
+      return style | (row.name == L"图片框3" ? SS_OWNERDRAW : SS_LEFT);
     case ControlKind::kHyperlink:
       return style | SS_NOPREFIX | SS_NOTIFY | SS_LEFT;
   }
@@ -95,7 +95,7 @@ DWORD StyleOf(const ControlSpec& spec) {
 // WS_GROUP control to the next one. So the first radio of each group box
 // starts a group, the controls between its radios join it, and every other
 // control starts a group of its own.
-std::vector<bool> GroupStarts(std::span<const ControlSpec> rows) {
+std::vector<bool> GroupStarts(std::span<const ControlRow> rows) {
   std::vector<bool> starts(rows.size(), true);
   for (size_t i = 0; i < rows.size(); ++i) {
     if (rows[i].kind != ControlKind::kRadio) continue;
@@ -185,25 +185,25 @@ void Win32FormView::CreateControls(HINSTANCE instance) {
   const std::vector<bool> groupStarts = GroupStarts(rows);
   children_.reserve(rows.size());
   for (size_t i = 0; i < rows.size(); ++i) {
-    const ControlSpec& spec = rows[i];
-    const ControlRect rect = ClientRect(spec);
-    DWORD style = StyleOf(spec);
+    const ControlRow& row = rows[i];
+    const ControlRect rect = ClientRect(row);
+    DWORD style = StyleOf(row);
     if (groupStarts[i]) style |= WS_GROUP;
     // The first radio of a group is where the Tab key enters it.
-    if (spec.kind == ControlKind::kRadio && groupStarts[i]) style |= WS_TABSTOP;
-    const int height = spec.kind == ControlKind::kDropList ? rect.h + kDropListHeight : rect.h;
-    const std::wstring text(spec.text);
+    if (row.kind == ControlKind::kRadio && groupStarts[i]) style |= WS_TABSTOP;
+    const int height = row.kind == ControlKind::kDropList ? rect.h + kDropListHeight : rect.h;
+    const std::wstring text(row.text);
     HWND hwnd = CreateWindowExW(
-        0, WindowClassOf(spec.kind), text.c_str(), style, rect.x, rect.y, rect.w, height, window_,
+        0, WindowClassOf(row.kind), text.c_str(), style, rect.x, rect.y, rect.w, height, window_,
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlIdOfRow(i))), instance, nullptr);
-    const HFONT font = Font(spec.kind == ControlKind::kHyperlink ? FontId::kSong12 : spec.font);
+    const HFONT font = Font(row.kind == ControlKind::kHyperlink ? FontId::kSong12 : row.font);
     SendMessageW(hwnd, WM_SETFONT,
-                 reinterpret_cast<WPARAM>(spec.kind == ControlKind::kHyperlink ? linkFont_ : font),
+                 reinterpret_cast<WPARAM>(row.kind == ControlKind::kHyperlink ? linkFont_ : font),
                  FALSE);
-    byName_.emplace(std::wstring(spec.name), children_.size());
-    children_.push_back({&spec, hwnd});
+    byName_.emplace(std::wstring(row.name), children_.size());
+    children_.push_back({&row, hwnd});
 
-    switch (spec.kind) {
+    switch (row.kind) {
       case ControlKind::kTab:
         for (size_t page = 0; page < TabCaptions().size(); ++page) {
           std::wstring caption(TabCaptions()[page]);
@@ -214,14 +214,14 @@ void Win32FormView::CreateControls(HINSTANCE instance) {
         }
         break;
       case ControlKind::kEdit:
-        if (spec.flags & kByteInput) {
-          if (spec.flags & kMaxLength3) SendMessageW(hwnd, EM_LIMITTEXT, 3, 0);
+        if (row.flags & kByteInput) {
+          if (row.flags & kMaxLength3) SendMessageW(hwnd, EM_LIMITTEXT, 3, 0);
           SetWindowSubclass(hwnd, ByteInputProc, kByteInputSubclass,
                             reinterpret_cast<DWORD_PTR>(this));
         }
         break;
       case ControlKind::kDropList: {
-        const auto items = spec.name == L"组合框_道具栏" ? SlotNames() : SkillNames();
+        const auto items = row.name == L"组合框_道具栏" ? SlotNames() : SkillNames();
         for (std::wstring_view item : items) {
           const std::wstring itemText(item);
           SendMessageW(hwnd, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(itemText.c_str()));
@@ -256,7 +256,7 @@ void Win32FormView::CreateControls(HINSTANCE instance) {
   // Children stack in creation order, the first on top. The tab control and
   // the group boxes go to the bottom so they never paint over what they hold.
   for (const Child& child : children_) {
-    if (child.spec->kind == ControlKind::kGroupBox) {
+    if (child.row->kind == ControlKind::kGroupBox) {
       SetWindowPos(child.hwnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     }
   }
@@ -293,10 +293,10 @@ void Win32FormView::ShowPage(int page) {
   // Show the new page before hiding the old one, so the focus never falls
   // into a hidden control.
   for (const Child& child : children_) {
-    if (child.spec->page == page) ShowWindow(child.hwnd, SW_SHOWNA);
+    if (child.row->page == page) ShowWindow(child.hwnd, SW_SHOWNA);
   }
   for (const Child& child : children_) {
-    if (child.spec->page >= 0 && child.spec->page != page) ShowWindow(child.hwnd, SW_HIDE);
+    if (child.row->page >= 0 && child.row->page != page) ShowWindow(child.hwnd, SW_HIDE);
   }
 }
 
@@ -314,7 +314,7 @@ void Win32FormView::SetText(std::wstring_view control, std::wstring_view text) {
   // in place: that is the one content-changed of a program's write.
   const std::wstring copy(text);
   SendMessageW(child->hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(copy.c_str()));
-  if (child->spec->kind == ControlKind::kLabel) InvalidateRect(child->hwnd, nullptr, TRUE);
+  if (child->row->kind == ControlKind::kLabel) InvalidateRect(child->hwnd, nullptr, TRUE);
 }
 
 bool Win32FormView::Enabled(std::wstring_view control) const {
@@ -341,7 +341,7 @@ void Win32FormView::SetChecked(std::wstring_view control, bool checked) {
 int Win32FormView::Selection(std::wstring_view control) const {
   const Child* child = Find(control);
   if (!child) return -1;
-  const UINT message = child->spec->kind == ControlKind::kListBox ? LB_GETCURSEL : CB_GETCURSEL;
+  const UINT message = child->row->kind == ControlKind::kListBox ? LB_GETCURSEL : CB_GETCURSEL;
   return static_cast<int>(SendMessageW(child->hwnd, message, 0, 0));
 }
 
@@ -351,21 +351,21 @@ void Win32FormView::SetSelection(std::wstring_view control, int index) {
   const Child* child = Find(control);
   if (!child) return;
   if (index < 0 || index >= ItemCount(control)) index = -1;
-  const UINT message = child->spec->kind == ControlKind::kListBox ? LB_SETCURSEL : CB_SETCURSEL;
+  const UINT message = child->row->kind == ControlKind::kListBox ? LB_SETCURSEL : CB_SETCURSEL;
   SendMessageW(child->hwnd, message, static_cast<WPARAM>(index), 0);
 }
 
 int Win32FormView::ItemCount(std::wstring_view control) const {
   const Child* child = Find(control);
   if (!child) return 0;
-  const UINT message = child->spec->kind == ControlKind::kListBox ? LB_GETCOUNT : CB_GETCOUNT;
+  const UINT message = child->row->kind == ControlKind::kListBox ? LB_GETCOUNT : CB_GETCOUNT;
   return std::max(0, static_cast<int>(SendMessageW(child->hwnd, message, 0, 0)));
 }
 
 std::wstring Win32FormView::ItemText(std::wstring_view control, int index) const {
   const Child* child = Find(control);
   if (!child || index < 0 || index >= ItemCount(control)) return {};
-  const bool list = child->spec->kind == ControlKind::kListBox;
+  const bool list = child->row->kind == ControlKind::kListBox;
   const LRESULT length =
       SendMessageW(child->hwnd, list ? LB_GETTEXTLEN : CB_GETLBTEXTLEN, index, 0);
   if (length <= 0) return {};
@@ -380,7 +380,7 @@ int Win32FormView::AddItem(std::wstring_view control, std::wstring_view text) {
   const Child* child = Find(control);
   if (!child) return -1;
   const std::wstring copy(text);
-  const UINT message = child->spec->kind == ControlKind::kListBox ? LB_ADDSTRING : CB_ADDSTRING;
+  const UINT message = child->row->kind == ControlKind::kListBox ? LB_ADDSTRING : CB_ADDSTRING;
   return static_cast<int>(
       SendMessageW(child->hwnd, message, 0, reinterpret_cast<LPARAM>(copy.c_str())));
 }
@@ -389,7 +389,7 @@ void Win32FormView::DeleteItem(std::wstring_view control, int index) {
   const Child* child = Find(control);
   if (!child || index < 0 || index >= ItemCount(control)) return;
   const UINT message =
-      child->spec->kind == ControlKind::kListBox ? LB_DELETESTRING : CB_DELETESTRING;
+      child->row->kind == ControlKind::kListBox ? LB_DELETESTRING : CB_DELETESTRING;
   SendMessageW(child->hwnd, message, static_cast<WPARAM>(index), 0);
 }
 
@@ -397,7 +397,7 @@ void Win32FormView::DeleteAllItems(std::wstring_view control) {
   const Child* child = Find(control);
   if (!child) return;
   const UINT message =
-      child->spec->kind == ControlKind::kListBox ? LB_RESETCONTENT : CB_RESETCONTENT;
+      child->row->kind == ControlKind::kListBox ? LB_RESETCONTENT : CB_RESETCONTENT;
   SendMessageW(child->hwnd, message, 0, 0);
 }
 
@@ -490,7 +490,7 @@ LRESULT Win32FormView::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
       return TRUE;
     case WM_SETCURSOR: {
       const Child* child = FromHandle(reinterpret_cast<HWND>(wParam));
-      if (child && child->spec->kind == ControlKind::kHyperlink) {
+      if (child && child->row->kind == ControlKind::kHyperlink) {
         SetCursor(LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_HAND)));
         return TRUE;
       }
@@ -514,23 +514,23 @@ void Win32FormView::OnCommand(WPARAM wParam, LPARAM lParam) {
   const Child* child = FromHandle(reinterpret_cast<HWND>(lParam));
   if (!child) return;
   const UINT code = HIWORD(wParam);
-  switch (child->spec->kind) {
+  switch (child->row->kind) {
     case ControlKind::kButton:
     case ControlKind::kCheckBox:
-      if (code == BN_CLICKED) Raise(child->spec->name, FormEvent::kClicked);
+      if (code == BN_CLICKED) Raise(child->row->name, FormEvent::kClicked);
       break;
     case ControlKind::kRadio:
       // An unchecked auto radio also reports BN_CLICKED when it merely gets
       // the keyboard focus; only a radio that is now selected was clicked.
       if (code == BN_CLICKED && SendMessageW(child->hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED) {
-        Raise(child->spec->name, FormEvent::kClicked);
+        Raise(child->row->name, FormEvent::kClicked);
       }
       break;
     case ControlKind::kEdit:
-      if (code == EN_CHANGE) Raise(child->spec->name, FormEvent::kContentChanged);
+      if (code == EN_CHANGE) Raise(child->row->name, FormEvent::kContentChanged);
       break;
     case ControlKind::kDropList:
-      if (code == CBN_SELCHANGE) Raise(child->spec->name, FormEvent::kSelectionChanged);
+      if (code == CBN_SELCHANGE) Raise(child->row->name, FormEvent::kSelectionChanged);
       break;
     case ControlKind::kHyperlink:
       if (code == STN_CLICKED) {
@@ -548,14 +548,14 @@ LRESULT Win32FormView::OnControlColour(UINT message, HDC dc, HWND control) {
   if (!child)
     return DefWindowProcW(window_, message, reinterpret_cast<WPARAM>(dc),
                           reinterpret_cast<LPARAM>(control));
-  const ControlSpec& spec = *child->spec;
-  if (spec.textColour != kDefaultColour) SetTextColor(dc, ToColorRef(spec.textColour));
-  if (spec.kind == ControlKind::kHyperlink) SetTextColor(dc, RGB(0, 0x66, 0xCC));
-  if (spec.backColour != kDefaultColour) {
-    SetBkColor(dc, ToColorRef(spec.backColour));
-    return reinterpret_cast<LRESULT>(Brush(spec.backColour));
+  const ControlRow& row = *child->row;
+  if (row.textColour != kDefaultColour) SetTextColor(dc, ToColorRef(row.textColour));
+  if (row.kind == ControlKind::kHyperlink) SetTextColor(dc, RGB(0, 0x66, 0xCC));
+  if (row.backColour != kDefaultColour) {
+    SetBkColor(dc, ToColorRef(row.backColour));
+    return reinterpret_cast<LRESULT>(Brush(row.backColour));
   }
-  if (spec.textColour != kDefaultColour || spec.kind == ControlKind::kHyperlink) {
+  if (row.textColour != kDefaultColour || row.kind == ControlKind::kHyperlink) {
     SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
     return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
   }
@@ -566,16 +566,16 @@ LRESULT Win32FormView::OnControlColour(UINT message, HDC dc, HWND control) {
 void Win32FormView::OnDrawItem(const DRAWITEMSTRUCT& item) {
   const Child* child = FromHandle(item.hwndItem);
   if (!child) return;
-  if (child->spec->flags & kGradient) {
+  if (child->row->flags & kGradient) {
     DrawGradient(*child, item);
-  } else if (child->spec->kind == ControlKind::kPicture) {
+  } else if (child->row->kind == ControlKind::kPicture) {
     DrawPanelPicture(item);
   }
 }
 
 void Win32FormView::DrawGradient(const Child& child, const DRAWITEMSTRUCT& item) {
   const RECT& rect = item.rcItem;
-  const auto stops = GradientColours(child.spec->name);
+  const auto stops = GradientColours(child.row->name);
   const int width = rect.right - rect.left;
   if (stops.size() >= 2 && width > 0) {
     // Left to right through the stops, one column at a time.
@@ -596,11 +596,11 @@ void Win32FormView::DrawGradient(const Child& child, const DRAWITEMSTRUCT& item)
     SelectObject(item.hDC, oldBrush);
   }
   const std::wstring text = WindowText(child.hwnd);
-  HGDIOBJ oldFont = SelectObject(item.hDC, Font(child.spec->font));
+  HGDIOBJ oldFont = SelectObject(item.hDC, Font(child.row->font));
   SetBkMode(item.hDC, TRANSPARENT);
   SetTextColor(item.hDC, RGB(0, 0, 0));
   RECT textRect = rect;
-  const UINT align = (child.spec->flags & kCentred) ? DT_CENTER : DT_LEFT;
+  const UINT align = (child.row->flags & kCentred) ? DT_CENTER : DT_LEFT;
   DrawTextW(item.hDC, text.c_str(), static_cast<int>(text.size()), &textRect,
             align | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
   SelectObject(item.hDC, oldFont);

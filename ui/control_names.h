@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "app/control_table.h"
+#include "ui/control_table.h"
 
 namespace ravelin {
 
@@ -20,13 +20,13 @@ constexpr int ControlIdOfRow(size_t row) {
 
 // The id of the named control, or -1 when the table has no such name.
 inline int ControlIdOf(std::wstring_view name) {
-  const ControlSpec* control = FindControl(name);
+  const ControlRow* control = FindControl(name);
   if (!control) return -1;
   return ControlIdOfRow(static_cast<size_t>(control - MainWindowControls().data()));
 }
 
 // The row of a control id, or nullptr when the id is not one of the table's.
-inline const ControlSpec* ControlOfId(int id) {
+inline const ControlRow* ControlOfId(int id) {
   const auto controls = MainWindowControls();
   if (id < kFirstControlId || id - kFirstControlId >= static_cast<int>(controls.size())) {
     return nullptr;

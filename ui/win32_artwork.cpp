@@ -1,4 +1,4 @@
-#include "app/win32_artwork.h"
+#include "ui/win32_artwork.h"
 
 #include <iterator>
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <utility>
 
-#include "app/control_table.h"
+#include "ui/control_table.h"
 
 namespace ravelin {
 

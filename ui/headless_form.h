@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/form.h"
+#include "ui/form.h"
 
 namespace ravelin {
 
@@ -50,7 +50,7 @@ class HeadlessForm : public Form {
 
  private:
   struct State {
-    const ControlSpec* spec = nullptr;
+    const ControlRow* row = nullptr;
     std::wstring text;
     bool enabled = true;
     bool checked = false;

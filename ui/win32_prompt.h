@@ -1,7 +1,7 @@
 // The prompt seam over MessageBoxW: no owner window, modal for the program.
 #pragma once
 
-#include "app/prompt.h"
+#include "ui/prompt.h"
 
 namespace ravelin {
 

@@ -1,4 +1,4 @@
-#include "app/win32_prompt.h"
+#include "ui/win32_prompt.h"
 
 #include <windows.h>
 

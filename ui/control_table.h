@@ -43,7 +43,7 @@ constexpr uint32_t Rgb(uint32_t rrggbb) {
   return rrggbb;
 }
 
-struct ControlSpec {
+struct ControlRow {
   std::wstring_view name;
   ControlKind kind;
   // L"" for the window's client area, L"选择夹1" with a page for a control
@@ -59,15 +59,15 @@ struct ControlSpec {
   FormEvent event;  // the one bound event, kNone when the control has no handler
 };
 
-std::span<const ControlSpec> MainWindowControls();
-const ControlSpec* FindControl(std::wstring_view name);
+std::span<const ControlRow> MainWindowControls();
+const ControlRow* FindControl(std::wstring_view name);
 
 // Window-client position of a row: the tab control's and the group boxes'
 // offsets added, as the view places every control as a sibling.
 struct ControlRect {
   int x, y, w, h;
 };
-ControlRect ClientRect(const ControlSpec& control);
+ControlRect ClientRect(const ControlRow& control);
 
 // Colour stops of a kGradient row, first to last; empty for other rows.
 std::span<const uint32_t> GradientColours(std::wstring_view name);

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/form.h"
+#include "ui/form.h"
 
 namespace ravelin {
 
@@ -55,7 +55,7 @@ class Win32FormView final : public Form {
 
  private:
   struct Child {
-    const ControlSpec* spec = nullptr;
+    const ControlRow* row = nullptr;
     HWND hwnd = nullptr;
   };
 

@@ -1,7 +1,7 @@
 // The main window's controls, one row each, in the order they are created
 // (which is also the tab order). Coordinates are relative to the parent:
 // the window's client area, the tab control, or a group box's outer corner.
-#include "app/control_table.h"
+#include "ui/control_table.h"
 
 #include <array>
 
@@ -31,7 +31,7 @@ constexpr std::wstring_view kAboutText =
     L" 11.本修改器适用于无忧3.0.51，麒麟传说，天王封魔，永恒传说，星星版，三年版等等";
 
 // clang-format off
-constexpr ControlSpec kControls[] = {
+constexpr ControlRow kControls[] = {
 {L"选择夹1", ControlKind::kTab, L"", -1, 0, 0, 440, 400, L"", FontId::kKai14, kDefaultColour, kDefaultColour, 0, FormEvent::kNone},
     {L"标签8", ControlKind::kLabel, L"", -1, 0, 400, 440, 24, L"", FontId::kKai12, kDefaultColour, kDefaultColour, kBorder | kGradient, FormEvent::kNone},
     {L"分组框1", ControlKind::kGroupBox, L"选择夹1", 0, 13, 31, 187, 170, L"人物信息", FontId::kKai14, kDefaultColour, kDefaultColour, 0, FormEvent::kNone},
@@ -204,21 +204,21 @@ constexpr uint32_t kAuthorGradient[] = {Rgb(0x0000FF), Rgb(0x00FF00), Rgb(0xFF00
 
 }  // namespace
 
-std::span<const ControlSpec> MainWindowControls() {
+std::span<const ControlRow> MainWindowControls() {
   return kControls;
 }
 
-const ControlSpec* FindControl(std::wstring_view name) {
-  for (const ControlSpec& control : kControls) {
+const ControlRow* FindControl(std::wstring_view name) {
+  for (const ControlRow& control : kControls) {
     if (control.name == name) return &control;
   }
   return nullptr;
 }
 
-ControlRect ClientRect(const ControlSpec& control) {
+ControlRect ClientRect(const ControlRow& control) {
   ControlRect rect{control.x, control.y, control.w, control.h};
   // The tab control sits at the client origin, so only group boxes add an offset.
-  if (const ControlSpec* parent = FindControl(control.parent);
+  if (const ControlRow* parent = FindControl(control.parent);
       parent && parent->kind == ControlKind::kGroupBox) {
     const ControlRect outer = ClientRect(*parent);
     rect.x += outer.x;

@@ -1,4 +1,4 @@
-#include "app/convert.h"
+#include "ui/convert.h"
 
 #include <charconv>
 #include <cmath>
