@@ -22,17 +22,7 @@ class CharacterEditorTest : public ::testing::Test {
     port.AddProcess(kGame);
     BindCharacterEditor(form, access);
   }
-  std::vector<std::pair<uint32_t, int32_t>> WritesAt() const {
-    std::vector<std::pair<uint32_t, int32_t>> writes;
-    for (const Transfer& t : port.Writes()) {
-      EXPECT_EQ(t.bytes.size(), 4u);
-      const int32_t value =
-          static_cast<int32_t>(t.bytes[0] | (t.bytes[1] << 8) | (t.bytes[2] << 16) |
-                               (static_cast<uint32_t>(t.bytes[3]) << 24));
-      writes.emplace_back(t.address, value);
-    }
-    return writes;
-  }
+  std::vector<std::pair<uint32_t, int32_t>> WritesAt() const { return port.Int32Writes(); }
 
   FakeProcessPort port;
   std::atomic<int32_t> gamePid{kGame};

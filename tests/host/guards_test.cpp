@@ -4,18 +4,14 @@
 
 #include "gamelink/game_link.h"
 #include "gamelink/globals.h"
-#include "tests/support/fake_process_port.h"
-#include "tests/support/fake_window_port.h"
+#include "tests/support/game_link_fixture.h"
 #include "ui/convert.h"
 #include "ui/headless_form.h"
 
 namespace ravelin {
 namespace {
 
-using testing::FakeProcessPort;
-using testing::FakeWindowPort;
 using testing::Transfer;
-using namespace std::chrono_literals;
 
 TEST(GuardShouldRestoreTest, ThresholdRules) {
   const struct {
@@ -37,26 +33,17 @@ TEST(GuardShouldRestoreTest, ThresholdRules) {
   EXPECT_FALSE(GuardShouldRestore(100, 99.9999998));
 }
 
-constexpr int32_t kGame = 6400;
 constexpr uint32_t kHpAddress = 0x572258;
 constexpr uint32_t kMpAddress = 0x572260;
 
-class GuardTest : public ::testing::Test {
+class GuardTest : public testing::GameLinkFixture<HeadlessForm> {
  protected:
   void SetUp() override {
-    RunFlag.store(1);
-    GamePid.store(0);
-    processes.AddProcess(kGame);
-    game = windows.AddWindow(kGame, L"ThunderRT6FormDC");
+    GameLinkFixture::SetUp();
+    game = ShowGame();
     SetHp(500, 500);
     SetMp(200, 200);
     Cycle();  // loaded: the boxes can be clicked
-  }
-  void TearDown() override {
-    for (const Transfer& t : processes.Transfers()) {
-      EXPECT_NE(t.pid, -1);
-      EXPECT_NE(t.pid, 0);
-    }
   }
   void SetHp(int32_t hp, int32_t max) {
     processes.PokeInt32(kGame, kHpAddress, hp);
@@ -65,17 +52,6 @@ class GuardTest : public ::testing::Test {
   void SetMp(int32_t mp, int32_t max) {
     processes.PokeInt32(kGame, kMpAddress, mp);
     processes.PokeInt32(kGame, kMpAddress + 4, max);
-  }
-  // One monitor cycle, shown, and handled by every running guard.
-  void Cycle() {
-    link.Monitor().RunCycle();
-    form.DrainPosted();
-    const uint64_t sequence = link.Board().Latest().sequence;
-    for (Guard* guard : {&link.HpGuard(), &link.MpGuard()}) {
-      if (guard->Running()) {
-        ASSERT_TRUE(guard->WaitHandled(sequence, 10s));
-      }
-    }
   }
   std::vector<Transfer> WritesTo(uint32_t address) {
     std::vector<Transfer> writes;
@@ -89,10 +65,6 @@ class GuardTest : public ::testing::Test {
     return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
   }
 
-  HeadlessForm form;
-  FakeProcessPort processes;
-  FakeWindowPort windows;
-  GameLink link{form, 0, processes, windows};
   WindowHandle game = 0;
 };
 
@@ -119,7 +91,7 @@ TEST_F(GuardTest, CheckStartsUncheckStopsAndCheckAgainRestarts) {
   form.Click(L"选择框_HP保护");
   EXPECT_TRUE(link.HpGuard().Running());
   // A guard started while the value is already low acts on the latest reading.
-  ASSERT_TRUE(link.HpGuard().WaitHandled(link.Board().Latest().sequence, 10s));
+  ASSERT_TRUE(link.HpGuard().WaitHandled(link.Board().Latest().sequence, kDeadline));
   EXPECT_EQ(WritesTo(kHpAddress).size(), 2u);
   EXPECT_TRUE(WritesTo(kMpAddress).empty());
 }
@@ -128,7 +100,7 @@ TEST_F(GuardTest, AtMostOneWritePerReadingAndOneGuardPerResource) {
   link.HpGuard().Start();
   link.HpGuard().Start();  // a second start adds no second guard
   // A guard first looks at the reading it finds; let it, before the threshold moves.
-  ASSERT_TRUE(link.HpGuard().WaitHandled(link.Board().Latest().sequence, 10s));
+  ASSERT_TRUE(link.HpGuard().WaitHandled(link.Board().Latest().sequence, kDeadline));
   link.HpGuard().SetThreshold(1000);  // always below: every reading asks for a restore
   for (int i = 0; i < 5; ++i) Cycle();
   EXPECT_EQ(WritesTo(kHpAddress).size(), 5u);
@@ -173,7 +145,7 @@ TEST_F(GuardTest, NeverWritesWithoutAGame) {
   link.HpGuard().SetThreshold(1e9);
   for (int i = 0; i < 3; ++i) {
     link.Monitor().RunCycle();  // not shown: the guard keeps running
-    ASSERT_TRUE(link.HpGuard().WaitHandled(link.Board().Latest().sequence, 10s));
+    ASSERT_TRUE(link.HpGuard().WaitHandled(link.Board().Latest().sequence, kDeadline));
   }
   EXPECT_TRUE(processes.Writes().empty());
 }

@@ -22,11 +22,6 @@ uint32_t FieldAt(int slot, uint32_t offset) {
   return 0x572D5C + 0x84 * slot + offset;
 }
 
-int32_t ValueOf(const Transfer& t) {
-  return static_cast<int32_t>(t.bytes[0] | (t.bytes[1] << 8) | (t.bytes[2] << 16) |
-                              (static_cast<uint32_t>(t.bytes[3]) << 24));
-}
-
 class InventoryEditorTest : public ::testing::Test {
  protected:
   static constexpr int32_t kGame = 77;
@@ -40,11 +35,7 @@ class InventoryEditorTest : public ::testing::Test {
       port.PokeInt32(kGame, FieldAt(slot, offset), static_cast<int32_t>(slot * 1000 + offset));
     }
   }
-  std::vector<std::pair<uint32_t, int32_t>> Writes() const {
-    std::vector<std::pair<uint32_t, int32_t>> writes;
-    for (const Transfer& t : port.Writes()) writes.emplace_back(t.address, ValueOf(t));
-    return writes;
-  }
+  std::vector<std::pair<uint32_t, int32_t>> Writes() const { return port.Int32Writes(); }
 
   FakeProcessPort port;
   std::atomic<int32_t> gamePid{kGame};

@@ -8,15 +8,12 @@
 #include "gamelink/game_access.h"
 #include "gamelink/game_link.h"
 #include "gamelink/globals.h"
-#include "tests/support/fake_process_port.h"
-#include "tests/support/fake_window_port.h"
+#include "tests/support/game_link_fixture.h"
 #include "ui/headless_form.h"
 
 namespace ravelin {
 namespace {
 
-using testing::FakeProcessPort;
-using testing::FakeWindowPort;
 using testing::Transfer;
 
 // The headless view, counting the writes the monitor makes.
@@ -43,31 +40,8 @@ class CountingForm : public HeadlessForm {
   std::map<std::wstring, int> textWrites, enableWrites;
 };
 
-constexpr WindowHandle kMainWindow = 0x7001;
-constexpr int32_t kGame = 3120;
-
-class MonitorTest : public ::testing::Test {
+class MonitorTest : public testing::GameLinkFixture<CountingForm> {
  protected:
-  void SetUp() override {
-    RunFlag.store(1);
-    GamePid.store(0);
-    processes.AddProcess(kGame);
-  }
-  void TearDown() override {
-    // Nothing ever reaches the trainer itself or an id of 0.
-    for (const Transfer& t : processes.Transfers()) {
-      EXPECT_NE(t.pid, -1);
-      EXPECT_NE(t.pid, 0);
-      EXPECT_NE(t.pid, FakeProcessPort::kOwnPid);
-    }
-    EXPECT_EQ(processes.OpenCount(), 0u);
-  }
-
-  void Cycle() {
-    link.Monitor().RunCycle();
-    form.DrainPosted();
-  }
-  WindowHandle ShowGame() { return windows.AddWindow(kGame, L"ThunderRT6FormDC", L"麒麟传说"); }
   void SetGame(int32_t hp, int32_t hpMax, int32_t mp, int32_t mpMax, int32_t experience,
                int32_t level, int32_t x, int32_t y, int32_t money, int32_t load, int32_t group,
                int32_t number) {
@@ -103,11 +77,6 @@ class MonitorTest : public ::testing::Test {
     form.AddItem(L"列表框1", L"无名村 120,87");
     form.SetText(L"标签28", L"无名村 120,87");
   }
-
-  CountingForm form;
-  FakeProcessPort processes;
-  FakeWindowPort windows;
-  GameLink link{form, kMainWindow, processes, windows};
 };
 
 TEST_F(MonitorTest, FeatureListsAreTheControlsOfTheWindow) {
@@ -336,14 +305,8 @@ TEST_F(MonitorTest, CyclesNotYetShownAreMergedIntoOneTask) {
 TEST_F(MonitorTest, ThreadRunsCyclesUntilStopped) {
   ShowGame();
   link.Start();
-  // The board counts cycles; wait for a few with a generous deadline.
-  std::atomic<bool> never{false};
-  uint64_t seen = 0;
-  for (int i = 0; i < 3; ++i) {
-    auto reading = link.Board().WaitNewer(seen, never);
-    ASSERT_TRUE(reading);
-    seen = reading->sequence;
-  }
+  // The board counts cycles; wait for a few, each with a deadline.
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(WaitForReadingAfter(link.Board().Latest().sequence));
   link.Monitor().Stop();
   form.DrainPosted();
   ExpectLoaded();

@@ -22,11 +22,10 @@ class MultiplierTest : public ::testing::Test {
   // The values written, in order, each as one 4-byte transfer at address.
   std::vector<int32_t> WrittenAt(uint32_t address) const {
     std::vector<int32_t> values;
-    for (const auto& w : port.Writes()) {
-      EXPECT_EQ(w.address, address);
-      EXPECT_EQ(w.bytes.size(), 4u);
-      values.push_back(static_cast<int32_t>(w.bytes[0] | (w.bytes[1] << 8) | (w.bytes[2] << 16) |
-                                            (static_cast<uint32_t>(w.bytes[3]) << 24)));
+    for (const auto& [at, value] : port.Int32Writes()) {
+      EXPECT_EQ(at, address);
+      EXPECT_NE(value, FakeProcessPort::kNotFourBytes);
+      values.push_back(value);
     }
     return values;
   }

@@ -99,15 +99,7 @@ class TeleportTest : public ::testing::Test {
       items.push_back(form.ItemText(L"列表框1", i));
     return items;
   }
-  std::vector<std::pair<uint32_t, int32_t>> Writes() const {
-    std::vector<std::pair<uint32_t, int32_t>> writes;
-    for (const Transfer& t : port.Writes()) {
-      writes.emplace_back(t.address,
-                          static_cast<int32_t>(t.bytes[0] | (t.bytes[1] << 8) | (t.bytes[2] << 16) |
-                                               (static_cast<uint32_t>(t.bytes[3]) << 24)));
-    }
-    return writes;
-  }
+  std::vector<std::pair<uint32_t, int32_t>> Writes() const { return port.Int32Writes(); }
 
   FakeProcessPort port;
   std::atomic<int32_t> gamePid{kGame};

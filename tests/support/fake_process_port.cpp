@@ -5,7 +5,12 @@
 namespace ravelin::testing {
 namespace {
 constexpr ProcessToken kPseudoHandle = static_cast<ProcessToken>(-1);
+
+int32_t LittleEndianInt32(const std::vector<uint8_t>& b) {
+  return static_cast<int32_t>(b[0] | (b[1] << 8) | (b[2] << 16) |
+                              (static_cast<uint32_t>(b[3]) << 24));
 }
+}  // namespace
 
 void FakeProcessPort::AddProcess(int32_t pid, uint32_t base, uint32_t size) {
   std::lock_guard lock(mutex_);
@@ -55,9 +60,7 @@ std::vector<uint8_t> FakeProcessPort::Peek(int32_t pid, uint32_t address, size_t
 
 int32_t FakeProcessPort::PeekInt32(int32_t pid, uint32_t address) const {
   const std::vector<uint8_t> b = Peek(pid, address, 4);
-  if (b.size() != 4) return -1;
-  return static_cast<int32_t>(b[0] | (b[1] << 8) | (b[2] << 16) |
-                              (static_cast<uint32_t>(b[3]) << 24));
+  return b.size() == 4 ? LittleEndianInt32(b) : -1;
 }
 
 std::vector<Transfer> FakeProcessPort::Transfers() const {
@@ -70,6 +73,15 @@ std::vector<Transfer> FakeProcessPort::Writes() const {
   std::vector<Transfer> writes;
   for (const Transfer& t : log_) {
     if (t.kind == Transfer::kWrite) writes.push_back(t);
+  }
+  return writes;
+}
+
+std::vector<std::pair<uint32_t, int32_t>> FakeProcessPort::Int32Writes() const {
+  std::vector<std::pair<uint32_t, int32_t>> writes;
+  for (const Transfer& t : Writes()) {
+    writes.emplace_back(t.address,
+                        t.bytes.size() == 4 ? LittleEndianInt32(t.bytes) : kNotFourBytes);
   }
   return writes;
 }
@@ -116,14 +128,13 @@ bool FakeProcessPort::Read(ProcessToken process, uint32_t address, void* out, si
   return true;
 }
 
-bool FakeProcessPort::Write(ProcessToken process, uint32_t address, const void* data,
-                            size_t size) {
+bool FakeProcessPort::Write(ProcessToken process, uint32_t address, const void* data, size_t size) {
   std::lock_guard lock(mutex_);
   const int32_t pid = PidOf(process);
   uint8_t* p = process == 0 ? nullptr : Locate(pid, address, size);
   const auto* bytes = static_cast<const uint8_t*>(data);
-  log_.push_back({Transfer::kWrite, pid, address, std::vector<uint8_t>(bytes, bytes + size),
-                  p != nullptr});
+  log_.push_back(
+      {Transfer::kWrite, pid, address, std::vector<uint8_t>(bytes, bytes + size), p != nullptr});
   if (!p) return false;
   std::memcpy(p, data, size);
   return true;

@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "gamelink/process_port.h"
@@ -37,6 +38,11 @@ class FakeProcessPort : public ProcessPort {
 
   std::vector<Transfer> Transfers() const;
   std::vector<Transfer> Writes() const;  // the write transfers only, in order
+  // Every write as (address, value), decoded as a 4-byte little-endian value;
+  // a write of any other size gives kNotFourBytes, so it never equals an
+  // expected value.
+  static constexpr int32_t kNotFourBytes = INT32_MIN;
+  std::vector<std::pair<uint32_t, int32_t>> Int32Writes() const;
   void ClearTransfers();
   // Open tokens not closed yet; 0 after a well-behaved caller.
   size_t OpenCount() const;
