@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/byte_input_cases.h"
+
 namespace ravelin {
 namespace {
 
@@ -54,24 +56,7 @@ TEST(HeadlessFormTest, CheckedWriteRaisesNothingAndAClickSeesTheNewState) {
 }
 
 TEST(HeadlessFormTest, ByteInputBoxesFilterTypingAndClampOnLeaving) {
-  const struct {
-    std::wstring_view box;
-    std::wstring_view typed;
-    std::wstring_view shown;  // after typing into an emptied box
-    std::wstring_view afterLeave;
-    int changes;  // content-changed while typing and leaving
-  } cases[] = {
-      {L"编辑框_经验倍数1", L"300", L"300", L"255", 4},
-      {L"编辑框_经验倍数1", L"0", L"0", L"", 2},
-      {L"编辑框_经验倍数1", L"007", L"007", L"7", 4},
-      {L"编辑框_经验倍数1", L"1a2-.+ 3", L"123", L"123", 3},
-      {L"编辑框_经验倍数2", L"12345", L"123", L"123", 3},
-      {L"编辑框_金钱倍数1", L"99", L"99", L"99", 2},
-      {L"编辑框_金钱倍数2", L"12345", L"12345", L"255", 6},
-      {L"编辑框_金钱倍数2", L"x", L"", L"", 0},
-      {L"编辑框_金钱倍数2", L"12\b", L"1", L"1", 3},
-  };
-  for (const auto& c : cases) {
+  for (const auto& c : testing::kByteInputCases) {
     SCOPED_TRACE(std::string(c.typed.begin(), c.typed.end()));
     HeadlessForm form;
     form.SetText(c.box, L"");

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/byte_input_cases.h"
 #include "ui/control_names.h"
 #include "ui/control_table.h"
 
@@ -186,20 +187,7 @@ TEST_F(FormViewTest, RadioButtonsClearOnlyTheirOwnGroupBox) {
 }
 
 TEST_F(FormViewTest, ByteInputBoxesTakeDigitsAndClampWhenLeft) {
-  const struct {
-    std::wstring_view box;
-    std::wstring_view typed;
-    std::wstring_view shown;
-    std::wstring_view afterLeave;
-    int changes;
-  } cases[] = {
-      {L"编辑框_经验倍数1", L"300", L"300", L"255", 4},
-      {L"编辑框_经验倍数1", L"0", L"0", L"", 2},
-      {L"编辑框_经验倍数2", L"1a2-3.4", L"123", L"123", 3},
-      {L"编辑框_金钱倍数1", L"12\b", L"1", L"1", 3},
-      {L"编辑框_金钱倍数2", L"12345", L"12345", L"255", 6},
-  };
-  for (const auto& c : cases) {
+  for (const auto& c : testing::kByteInputCases) {
     SCOPED_TRACE(std::string(c.typed.begin(), c.typed.end()));
     view->SetText(c.box, L"");
     const int counter = CountChanges(c.box);
