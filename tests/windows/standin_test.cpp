@@ -3,6 +3,7 @@
 // written straight into the stand-in, really run there.
 #include <gtest/gtest.h>
 
+#include "cheats/code_patches.h"
 #include "tests/windows/driver.h"
 
 namespace ravelin::e2e {
@@ -20,91 +21,48 @@ std::vector<uint8_t> Zeros(size_t n) {
   return std::vector<uint8_t>(n, 0);
 }
 
-// The trainer's on- and off-lists, written out byte for byte.
-struct EditionPatches {
-  int set;
-  const wchar_t* options;                               // besides --paused and --set
-  int32_t hp, hpMax, mapGroup, mapNumber, x, y, money;  // the start values they give
-  Writes killAllOn, killAllOff;
-  Writes experienceOn, experienceOff;
-  uint32_t experienceImmediate;
-  Writes moneyOn, moneyOff;
-};
-
-const Writes kKillAllPiece = {{0x16E000, {0xC7, 0x44, 0x88, 0xBC, 0x00, 0x00, 0x00, 0x00}},
-                              {0x16E008, {0x39, 0x54, 0x88, 0xBC}},
-                              {0x16E00C, {0x8D, 0x4D, 0x80}}};
-const Writes kKillAllPieceOff = {{0x16E000, Zeros(8)},
-                                 {0x16E008, Zeros(4)},
-                                 {0x16E00C, Zeros(3)},
-                                 {0x16E00F, Zeros(5)},
-                                 {0x16E014, Zeros(1)}};
-
-Writes Join(Writes a, const Writes& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
+// The trainer's own switch of that check box: its lists are the ones the
+// trainer writes, checked byte for byte by the host tests.
+const PatchSwitch& SwitchOf(std::wstring_view box) {
+  for (const PatchSwitch& s : PatchSwitches()) {
+    if (s.box == box) return s;
+  }
+  ADD_FAILURE() << "no patch switch with that box";
+  return PatchSwitches().front();
 }
 
+Writes AsWrites(std::span<const PatchWrite> list) {
+  Writes writes;
+  for (const PatchWrite& step : list) {
+    writes.push_back({ParseAddressText(step.address),
+                      std::vector<uint8_t>(step.bytes.begin(), step.bytes.begin() + step.size)});
+  }
+  return writes;
+}
+Writes On(std::wstring_view box) {
+  return AsWrites(SwitchOf(box).on);
+}
+Writes Off(std::wstring_view box) {
+  return AsWrites(SwitchOf(box).off);
+}
+// The multiplier's 4-byte amount inside the piece: "add [address], imm32".
+uint32_t Immediate(std::wstring_view box) {
+  return SwitchOf(box).piece + 6;
+}
+
+// One stand-in edition set, its start values, and the trainer's switches for it.
+struct EditionPatches {
+  int set;
+  const wchar_t* options;                                 // besides --paused and --set
+  int32_t hp, hpMax, mapGroup, mapNumber, x, y, money;    // the start values they give
+  std::wstring_view killAllBox, experienceBox, moneyBox;  // the switches' boxes
+};
+
 const EditionPatches kEditions[] = {
-    {1,
-     L"",
-     100,
-     100,
-     1,
-     1,
-     120,
-     87,
-     500,
-     Join(Join({{0x51D241, {0xE9, 0xBA, 0x0D, 0xC5, 0xFF}}, {0x51D246, {0x90}}, {0x51D247, {0x90}}},
-               kKillAllPiece),
-          {{0x16E00F, {0xE9, 0x34, 0xF2, 0x3A, 0x00}}, {0x16E014, {0x90}}}),
-     Join({{0x51D241, {0x39, 0x54, 0x88, 0xBC}}, {0x51D245, {0x8D, 0x4D, 0x80}}}, kKillAllPieceOff),
-     {{0x51D31B, {0xE9, 0xF5, 0x0C, 0xC5, 0xFF}},
-      {0x51D320, {0x90}},
-      {0x16E015, {0x81, 0x05, 0xB4, 0x22, 0x57, 0x00, 0x64, 0x00, 0x00, 0x00}},
-      {0x16E01F, {0xE9, 0xFD, 0xF2, 0x3A, 0x00}}},
-     {{0x51D31B, {0x89, 0x15, 0xB4, 0x22, 0x57, 0x00}},
-      {0x16E015, Zeros(10)},
-      {0x16E01F, Zeros(5)}},
-     0x16E01B,
-     {{0x53BEEE, {0xE9, 0x31, 0x21, 0xC3, 0xFF}},
-      {0x53BEF3, {0x90}},
-      {0x16E024, {0x81, 0x05, 0xA8, 0x22, 0x57, 0x00, 0x64, 0x00, 0x00, 0x00}},
-      {0x16E02E, {0xE9, 0xC1, 0xDE, 0x3C, 0x00}},
-      {0x16E033, {0x90}}},
-     {{0x53BEEE, {0x89, 0x1D, 0xA8, 0x22, 0x57, 0x00}},
-      {0x16E024, Zeros(10)},
-      {0x16E02E, Zeros(6)}}},
-    {2,
-     L"--hp=40 --hp-max=250 --map=35,2 --pos=9,120 --money=7",
-     40,
-     250,
-     35,
-     2,
-     9,
-     120,
-     7,
-     Join(Join({{0x51D231, {0xE9, 0xCA, 0x0D, 0xC5, 0xFF}}, {0x51D236, {0x90}}, {0x51D237, {0x90}}},
-               kKillAllPiece),
-          {{0x16E00F, {0xE9, 0x24, 0xF2, 0x3A, 0x00}}, {0x16E014, {0x90}}}),
-     Join({{0x51D231, {0x39, 0x54, 0x88, 0xBC}}, {0x51D235, {0x8D, 0x4D, 0x80}}}, kKillAllPieceOff),
-     {{0x51D30B, {0xE9, 0x04, 0x0D, 0xC5, 0xFF}},
-      {0x51D310, {0x90}},
-      {0x16E014, {0x81, 0x05, 0xB4, 0x22, 0x57, 0x00, 0x64, 0x00, 0x00, 0x00}},
-      {0x16E01E, {0xE9, 0xEE, 0xF2, 0x3A, 0x00}},
-      {0x16E023, {0x90}}},
-     {{0x51D30B, {0x89, 0x15, 0xB4, 0x22, 0x57, 0x00}},
-      {0x16E014, Zeros(10)},
-      {0x16E01E, Zeros(6)}},
-     0x16E01A,
-     {{0x53BEDE, {0xE9, 0x41, 0x21, 0xC3, 0xFF}},
-      {0x53BEE3, {0x90}},
-      {0x16E024, {0x81, 0x05, 0xA8, 0x22, 0x57, 0x00, 0x64, 0x00, 0x00, 0x00}},
-      {0x16E02E, {0xE9, 0xB1, 0xDE, 0x3C, 0x00}},
-      {0x16E033, {0x90}}},
-     {{0x53BEDE, {0x89, 0x1D, 0xA8, 0x22, 0x57, 0x00}},
-      {0x16E024, Zeros(10)},
-      {0x16E02E, Zeros(6)}}},
+    {1, L"", 100, 100, 1, 1, 120, 87, 500, L"选择框_全屏清怪", L"选择框_经验倍数1",
+     L"选择框_金钱倍数1"},
+    {2, L"--hp=40 --hp-max=250 --map=35,2 --pos=9,120 --money=7", 40, 250, 35, 2, 9, 120, 7,
+     L"选择框_全屏清怪2", L"选择框_经验倍数2", L"选择框_金钱倍数2"},
 };
 
 // Starting a program under emulated Wine costs most of a minute, so each
@@ -187,63 +145,63 @@ TEST_P(StandinTest, UnpatchedSitesStoreAsTheGameDoes) {
 }
 
 TEST_P(StandinTest, ExperiencePatchAddsItsImmediateInsteadOfStoring) {
-  if (!game_->RunsSiteCode()) GTEST_SKIP() << "a 64-bit stand-in cannot run the 32-bit sites";
+  ASSERT_TRUE(game_->RunsSiteCode()) << "both builds of the stand-in run the site code";
   const EditionPatches& edition = GetParam();
-  Apply(edition.experienceOn);
+  Apply(On(edition.experienceBox));
   const int32_t before = game_->Read32(sg::kExperience);
   EXPECT_EQ(game_->GainExperience(37), before + 100);
   EXPECT_EQ(game_->GainExperience(5), before + 200);
   // The multiplier box writes the immediate: 7 x 100.
-  ASSERT_TRUE(game_->Write32(edition.experienceImmediate, 700));
+  ASSERT_TRUE(game_->Write32(Immediate(edition.experienceBox), 700));
   EXPECT_EQ(game_->GainExperience(5), before + 900);
   // Money is not touched by it.
   const int32_t money = game_->Read32(sg::kMoney);
   EXPECT_EQ(game_->GainMoney(3), money + 3);
 
-  Apply(edition.experienceOff);
+  Apply(Off(edition.experienceBox));
   EXPECT_EQ(game_->GainExperience(1), before + 901);
   EXPECT_EQ(game_->ReadBytes(sg::kCodeArea, sg::kCodeAreaSize), Zeros(sg::kCodeAreaSize));
 }
 
 TEST_P(StandinTest, MoneyPatchAddsItsImmediateInsteadOfStoring) {
-  if (!game_->RunsSiteCode()) GTEST_SKIP() << "a 64-bit stand-in cannot run the 32-bit sites";
+  ASSERT_TRUE(game_->RunsSiteCode()) << "both builds of the stand-in run the site code";
   const EditionPatches& edition = GetParam();
-  Apply(edition.moneyOn);
+  Apply(On(edition.moneyBox));
   const int32_t before = game_->Read32(sg::kMoney);
   EXPECT_EQ(game_->GainMoney(12), before + 100);
-  ASSERT_TRUE(game_->Write32(0x16E02A, 25500));  // the highest multiplier, 255
+  ASSERT_TRUE(game_->Write32(Immediate(edition.moneyBox), 25500));  // the highest multiplier, 255
   EXPECT_EQ(game_->GainMoney(12), before + 25600);
   const int32_t experience = game_->Read32(sg::kExperience);
   EXPECT_EQ(game_->GainExperience(4), experience + 4);
 
-  Apply(edition.moneyOff);
+  Apply(Off(edition.moneyBox));
   EXPECT_EQ(game_->GainMoney(12), before + 25612);
 }
 
 TEST_P(StandinTest, KillAllPatchMakesTheNextCheckKillEveryMonster) {
-  if (!game_->RunsSiteCode()) GTEST_SKIP() << "a 64-bit stand-in cannot run the 32-bit sites";
+  ASSERT_TRUE(game_->RunsSiteCode()) << "both builds of the stand-in run the site code";
   const EditionPatches& edition = GetParam();
   EXPECT_EQ(game_->CheckMonsters(), 0);
   const int32_t kills = game_->KillCount();
-  Apply(edition.killAllOn);
+  Apply(On(edition.killAllBox));
   EXPECT_EQ(game_->CheckMonsters(), sg::kMonsterCount);
   EXPECT_EQ(game_->CheckMonsters(), sg::kMonsterCount);
   EXPECT_EQ(game_->KillCount(), kills + 2 * sg::kMonsterCount);
 
-  Apply(edition.killAllOff);
+  Apply(Off(edition.killAllBox));
   EXPECT_EQ(game_->CheckMonsters(), 0);
   EXPECT_EQ(game_->ReadBytes(sg::kCodeArea, sg::kCodeAreaSize), Zeros(sg::kCodeAreaSize));
 }
 
 TEST_P(StandinTest, AllThreePatchesTogetherAndTheClockRunsThem) {
-  if (!game_->RunsSiteCode()) GTEST_SKIP() << "a 64-bit stand-in cannot run the 32-bit sites";
+  ASSERT_TRUE(game_->RunsSiteCode()) << "both builds of the stand-in run the site code";
   const EditionPatches& edition = GetParam();
   // Kill-all first: its list ends with a no-op at 0x16E014, the first byte of
   // the set-2 experience piece, which would turn that piece into garbage that
   // crashes the game (and the stand-in) at the next experience gain.
-  Apply(edition.killAllOn);
-  Apply(edition.experienceOn);
-  Apply(edition.moneyOn);
+  Apply(On(edition.killAllBox));
+  Apply(On(edition.experienceBox));
+  Apply(On(edition.moneyBox));
   // One step of the clock: every monster dies, and each store adds 100.
   const int32_t experience = game_->Read32(sg::kExperience);
   const int32_t money = game_->Read32(sg::kMoney);
@@ -258,9 +216,9 @@ TEST_P(StandinTest, AllThreePatchesTogetherAndTheClockRunsThem) {
   game_->SetPaused(true);
   EXPECT_GT(game_->Read32(sg::kExperience), experience + 100);
 
-  Apply(edition.experienceOff);
-  Apply(edition.moneyOff);
-  Apply(edition.killAllOff);
+  Apply(Off(edition.experienceBox));
+  Apply(Off(edition.moneyBox));
+  Apply(Off(edition.killAllBox));
   EXPECT_EQ(game_->CheckMonsters(), 0);
 }
 
