@@ -3,6 +3,7 @@
 // for real.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <random>
@@ -29,6 +30,17 @@ std::vector<const PatchSwitch*> SwitchesOf(int set) {
 
 Bytes OwnBytes(const PatchSwitch& s) {
   return Bytes(s.gameBytes.begin(), s.gameBytes.begin() + s.siteSize);
+}
+
+// The site as a switched-on patch leaves it: the jump and its no-ops.
+Bytes JumpBytes(const PatchSwitch& s) {
+  Bytes bytes(s.siteSize);
+  for (const PatchWrite& step : s.on) {
+    const uint32_t at = ParseAddressText(step.address);
+    if (at < s.site || at >= s.site + s.siteSize) continue;
+    std::copy_n(step.bytes.begin(), step.size, bytes.begin() + (at - s.site));
+  }
+  return bytes;
 }
 
 // The multiplier box beside an experience or money switch.
@@ -67,10 +79,19 @@ class CheatsTest : public ::testing::TestWithParam<int> {
     EXPECT_EQ(question->text, s.prompt);
     EXPECT_TRUE(question->hasYes && question->hasNo);
     EXPECT_TRUE(trainer_.AnswerMessageBox(*question, answer));
-    // A read waits for the handler to end or to show its next box; a
-    // refusal is then up (or about to be), a switch that took says nothing.
-    trainer_.Checked(s.box);
-    if (const auto told = trainer_.WaitForMessageBox(answer == IDYES ? 500ms : 0ms)) {
+    std::optional<MessageBoxInfo> told;
+    if (answer == IDYES) {
+      // The handler either refuses with a second box or switches the patch
+      // on without a word: wait, with the usual deadline, for one of the two.
+      EXPECT_TRUE(WaitUntil([&] {
+        told = trainer_.FindMessageBox();
+        return told || (SiteNow(s) == JumpBytes(s) && trainer_.Checked(s.box));
+      }));
+    } else {
+      trainer_.Checked(s.box);  // a read waits for the handler to end
+      told = trainer_.FindMessageBox();
+    }
+    if (told) {
       EXPECT_EQ(told->caption, L"信息：");
       EXPECT_TRUE(trainer_.AnswerMessageBox(*told, IDOK));
       return told->text;
