@@ -28,6 +28,7 @@ int WindowText(HWND window, wchar_t* buffer, int size) {
 void PaintPushButton(HWND w, HDC target, const WindowState& s, const Theme& t) {
   RECT r;
   GetClientRect(w, &r);
+  const int dpi = WindowDpi(w);
   BufferedDc buffer(target, r);
   HDC dc = buffer.dc();
   HBRUSH back = ControlColors(w, dc, WM_CTLCOLORBTN);
@@ -37,18 +38,19 @@ void PaintPushButton(HWND w, HDC target, const WindowState& s, const Theme& t) {
   const bool checkedLikePush = (style & BS_PUSHLIKE) && (state & (BST_CHECKED | BST_INDETERMINATE));
   FaceState face{s.hot, (state & BST_PUSHED) != 0 || checkedLikePush, !IsWindowEnabled(w)};
   const bool isDefault = (style & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
-  DrawFace(dc, r, t, face, isDefault ? t[Role::kFocus] : t[Role::kFaceBorder]);
+  DrawFace(dc, r, t, face, isDefault ? t[Role::kFocus] : t[Role::kFaceBorder], dpi);
   if (isDefault && !face.disabled) {
     RECT inner = r;
     InflateRect(&inner, -1, -1);
-    RoundBox(dc, inner, t.cornerRadius > 0 ? t.cornerRadius - 1 : 0,
+    const int radius = Px(t.cornerRadius, dpi);
+    RoundBox(dc, inner, radius > 0 ? radius - 1 : 0,
              Mix(t[Role::kFocus], t[Role::kFaceTop], 50), CLR_INVALID);
   }
   wchar_t text[256];
   const int length = WindowText(w, text, 256);
   RECT textRect = r;
-  InflateRect(&textRect, -4, -2);
-  if (face.pressed) OffsetRect(&textRect, 1, 1);
+  InflateRect(&textRect, -Px(4, dpi), -Px(2, dpi));
+  if (face.pressed) OffsetRect(&textRect, Px(1, dpi), Px(1, dpi));
   SelectedFont font(dc, WindowFont(w));
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, face.disabled ? t[Role::kDisabledText] : t[Role::kFaceText]);
@@ -66,7 +68,7 @@ void PaintPushButton(HWND w, HDC target, const WindowState& s, const Theme& t) {
   }
   if (GetFocus() == w && !FocusHidden(w)) {
     RECT focus = r;
-    InflateRect(&focus, -3, -3);
+    InflateRect(&focus, -Px(3, dpi), -Px(3, dpi));
     SetTextColor(dc, RGB(0, 0, 0));
     SetBkColor(dc, RGB(255, 255, 255));
     DrawFocusRect(dc, &focus);
@@ -76,6 +78,7 @@ void PaintPushButton(HWND w, HDC target, const WindowState& s, const Theme& t) {
 void PaintCheck(HWND w, HDC target, const WindowState& s, const Theme& t, bool radio) {
   RECT r;
   GetClientRect(w, &r);
+  const int dpi = WindowDpi(w);
   BufferedDc buffer(target, r);
   HDC dc = buffer.dc();
   HBRUSH back = ControlColors(w, dc, WM_CTLCOLORSTATIC);
@@ -85,7 +88,7 @@ void PaintCheck(HWND w, HDC target, const WindowState& s, const Theme& t, bool r
   const LRESULT state = SendMessageW(w, BM_GETSTATE, 0, 0);
   const bool disabled = !IsWindowEnabled(w);
   const bool pressed = state & BST_PUSHED;
-  const int box = 13;
+  const int box = Px(13, dpi);
   const bool boxRight = (style & BS_LEFTTEXT) || (GetWindowLongW(w, GWL_EXSTYLE) & WS_EX_RIGHT);
   const int top = (r.top + r.bottom - box) / 2;
   RECT mark =
@@ -110,24 +113,25 @@ void PaintCheck(HWND w, HDC target, const WindowState& s, const Theme& t, bool r
     if (state & BST_CHECKED) {
       SetDCPenColor(dc, ink);
       SetDCBrushColor(dc, ink);
-      Ellipse(dc, mark.left + 4, mark.top + 4, mark.right - 4, mark.bottom - 4);
+      const int inset = Px(4, dpi);
+      Ellipse(dc, mark.left + inset, mark.top + inset, mark.right - inset, mark.bottom - inset);
     }
     SelectObject(dc, oldBrush);
     SelectObject(dc, oldPen);
   } else {
-    RoundBox(dc, mark, 2, border, fill);
+    RoundBox(dc, mark, Px(2, dpi), border, fill);
     if (state & BST_CHECKED) {
-      HPEN pen = CreatePen(PS_SOLID, 2, ink);
+      HPEN pen = CreatePen(PS_SOLID, Px(2, dpi), ink);
       HGDIOBJ old = SelectObject(dc, pen);
-      POINT tick[] = {{mark.left + 3, mark.top + 6},
-                      {mark.left + 5, mark.top + 9},
-                      {mark.left + 10, mark.top + 3}};
+      POINT tick[] = {{mark.left + Px(3, dpi), mark.top + Px(6, dpi)},
+                      {mark.left + Px(5, dpi), mark.top + Px(9, dpi)},
+                      {mark.left + Px(10, dpi), mark.top + Px(3, dpi)}};
       Polyline(dc, tick, 3);
       SelectObject(dc, old);
       DeleteObject(pen);
     } else if (state & BST_INDETERMINATE) {
       RECT inner = mark;
-      InflateRect(&inner, -3, -3);
+      InflateRect(&inner, -Px(3, dpi), -Px(3, dpi));
       Fill(dc, inner, ink);
     }
   }
@@ -136,9 +140,9 @@ void PaintCheck(HWND w, HDC target, const WindowState& s, const Theme& t, bool r
   const int length = WindowText(w, text, 256);
   RECT textRect = r;
   if (boxRight)
-    textRect.right -= box + 4;
+    textRect.right -= box + Px(4, dpi);
   else
-    textRect.left += box + 4;
+    textRect.left += box + Px(4, dpi);
   SelectedFont font(dc, WindowFont(w));
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, disabled ? t[Role::kDisabledText] : ownText);
@@ -166,6 +170,8 @@ void PaintCheck(HWND w, HDC target, const WindowState& s, const Theme& t, bool r
 // hold are siblings above them (clipped out of this DC), and a parent with
 // WS_CLIPCHILDREN never paints under the box, so the box must fill itself.
 void PaintGroupBox(HWND w, HDC dc, const Theme& t) {
+  const int dpi = WindowDpi(w);
+  const int radius = Px(t.cornerRadius, dpi);
   RECT r;
   GetClientRect(w, &r);
   wchar_t text[256];
@@ -182,20 +188,20 @@ void PaintGroupBox(HWND w, HDC dc, const Theme& t) {
   if (length > 0) GetTextExtentPoint32W(dc, text, length, &extent);
   RECT outline = r;
   outline.top += metrics.tmHeight / 2;
-  RECT caption{8, 0, 8 + extent.cx + 4, metrics.tmHeight};
+  RECT caption{Px(8, dpi), 0, Px(8, dpi) + extent.cx + Px(4, dpi), metrics.tmHeight};
   if (length > 0) {
     const int saved = SaveDC(dc);
     ExcludeClipRect(dc, caption.left, caption.top, caption.right, caption.bottom);
-    RoundBox(dc, outline, t.cornerRadius, t[Role::kGroupBorder], CLR_INVALID);
+    RoundBox(dc, outline, radius, t[Role::kGroupBorder], CLR_INVALID);
     RestoreDC(dc, saved);
     FillRect(dc, &caption, back);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, ink);
     RECT textRect = caption;
-    textRect.left += 2;
+    textRect.left += Px(2, dpi);
     DrawTextW(dc, text, length, &textRect, DT_SINGLELINE | DT_LEFT | DT_TOP | PrefixFlag(w));
   } else {
-    RoundBox(dc, outline, t.cornerRadius, t[Role::kGroupBorder], CLR_INVALID);
+    RoundBox(dc, outline, radius, t[Role::kGroupBorder], CLR_INVALID);
   }
 }
 
@@ -252,6 +258,7 @@ void PaintBorderNow(HWND w, const WindowState& s, const Theme& t) {
 void PaintCombo(HWND w, HDC target, const WindowState& s, const Theme& t) {
   RECT r;
   GetClientRect(w, &r);
+  const int dpi = WindowDpi(w);
   BufferedDc buffer(target, r);
   HDC dc = buffer.dc();
   FillRect(dc, &r, ControlColors(w, dc, WM_CTLCOLORSTATIC));
@@ -260,25 +267,28 @@ void PaintCombo(HWND w, HDC target, const WindowState& s, const Theme& t) {
   const bool focused = GetFocus() == w;
   DrawFace(
       dc, r, t, FaceState{s.hot, false, disabled},
-      (s.hot || focused || dropped) && !disabled ? t[Role::kEditBorderHot] : t[Role::kEditBorder]);
-  const int arrowWidth = GetSystemMetrics(SM_CXVSCROLL);
+      (s.hot || focused || dropped) && !disabled ? t[Role::kEditBorderHot] : t[Role::kEditBorder],
+      dpi);
+  const int arrowWidth = SystemMetric(SM_CXVSCROLL, dpi);
   RECT arrow{r.right - arrowWidth, r.top + 1, r.right - 1, r.bottom - 1};
   if (dropped) Fill(dc, arrow, Mix(t[Role::kFacePressed], t[Role::kFaceBottom], 30));
   HGDIOBJ oldPen = SelectObject(dc, GetStockObject(DC_PEN));
   SetDCPenColor(dc, Mix(t[Role::kEditBorder], t[Role::kFaceTop], 40));
-  MoveToEx(dc, arrow.left, arrow.top + 3, nullptr);
-  LineTo(dc, arrow.left, arrow.bottom - 3);
+  MoveToEx(dc, arrow.left, arrow.top + Px(3, dpi), nullptr);
+  LineTo(dc, arrow.left, arrow.bottom - Px(3, dpi));
   const int cx = (arrow.left + arrow.right) / 2, cy = (arrow.top + arrow.bottom) / 2;
   const COLORREF ink = disabled ? t[Role::kDisabledText] : t[Role::kFaceText];
   HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(DC_BRUSH));
   SetDCPenColor(dc, ink);
   SetDCBrushColor(dc, ink);
-  POINT triangle[] = {{cx - 4, cy - 2}, {cx + 4, cy - 2}, {cx, cy + 2}};
+  const int half = Px(4, dpi), rise = Px(2, dpi);
+  POINT triangle[] = {{cx - half, cy - rise}, {cx + half, cy - rise}, {cx, cy + rise}};
   Polygon(dc, triangle, 3);
   SelectObject(dc, oldBrush);
   SelectObject(dc, oldPen);
 
-  RECT textRect{r.left + 3, r.top + 3, arrow.left - 2, r.bottom - 3};
+  RECT textRect{r.left + Px(3, dpi), r.top + Px(3, dpi), arrow.left - Px(2, dpi),
+                r.bottom - Px(3, dpi)};
   const LRESULT selection = SendMessageW(w, CB_GETCURSEL, 0, 0);
   wchar_t text[256] = {};
   int length = 0;
@@ -298,7 +308,7 @@ void PaintCombo(HWND w, HDC target, const WindowState& s, const Theme& t) {
   }
   SetTextColor(dc, textColor);
   RECT inner = textRect;
-  inner.left += 2;
+  inner.left += Px(2, dpi);
   DrawTextW(dc, text, length, &inner,
             DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX | DT_END_ELLIPSIS);
 }
@@ -306,6 +316,7 @@ void PaintCombo(HWND w, HDC target, const WindowState& s, const Theme& t) {
 // --- the tab control ---
 
 void PaintTab(HWND w, HDC target, const WindowState& s, const Theme& t) {
+  const int dpi = WindowDpi(w);
   RECT r;
   GetClientRect(w, &r);
   // Children and the siblings in front keep their pixels.
@@ -347,12 +358,12 @@ void PaintTab(HWND w, HDC target, const WindowState& s, const Theme& t) {
       if (!SendMessageW(w, TCM_GETITEMRECT, i, reinterpret_cast<LPARAM>(&tab))) continue;
       const bool isSelected = i == selected;
       if (isSelected) {
-        InflateRect(&tab, 2, 0);
-        tab.top -= 2;
+        InflateRect(&tab, Px(2, dpi), 0);
+        tab.top -= Px(2, dpi);
         RECT face = tab;
         face.bottom += 1;  // opens into the pane
         FillBackground(dc, w, face, t);
-        RECT accent{tab.left + 1, tab.top, tab.right - 1, tab.top + 3};
+        RECT accent{tab.left + 1, tab.top, tab.right - 1, tab.top + Px(3, dpi)};
         Fill(dc, accent, t[Role::kFocus]);
         HGDIOBJ oldPen = SelectObject(dc, GetStockObject(DC_PEN));
         SetDCPenColor(dc, t[Role::kTabBorder]);
@@ -389,7 +400,7 @@ void PaintTab(HWND w, HDC target, const WindowState& s, const Theme& t) {
       DrawTextW(dc, item.pszText, -1, &textRect,
                 DT_SINGLELINE | DT_VCENTER | DT_CENTER | PrefixFlag(w));
       if (isSelected && focused && !FocusHidden(w)) {
-        InflateRect(&textRect, -3, -3);
+        InflateRect(&textRect, -Px(3, dpi), -Px(3, dpi));
         SetTextColor(dc, RGB(0, 0, 0));
         SetBkColor(dc, RGB(255, 255, 255));
         DrawFocusRect(dc, &textRect);
@@ -485,16 +496,17 @@ bool IsClass(HWND window, const wchar_t* name) {
   return CompareStringOrdinal(actual, -1, name, -1, TRUE) == CSTR_EQUAL;
 }
 
-void DrawSliderChannel(HDC dc, RECT r, const Theme& t) {
-  if (r.bottom - r.top < 4) InflateRect(&r, 0, 1);
-  RoundBox(dc, r, 2, Mix(t[Role::kSliderTrack], RGB(0, 0, 0), 25), t[Role::kSliderTrack]);
+void DrawSliderChannel(HDC dc, RECT r, const Theme& t, int dpi) {
+  if (r.bottom - r.top < Px(4, dpi)) InflateRect(&r, 0, Px(1, dpi));
+  RoundBox(dc, r, Px(2, dpi), Mix(t[Role::kSliderTrack], RGB(0, 0, 0), 25), t[Role::kSliderTrack]);
 }
 
-void DrawSliderThumb(HDC dc, const RECT& r, UINT itemState, const Theme& t) {
+void DrawSliderThumb(HDC dc, const RECT& r, UINT itemState, const Theme& t, int dpi) {
   FaceState face{(itemState & CDIS_HOT) != 0, (itemState & CDIS_SELECTED) != 0,
                  (itemState & CDIS_DISABLED) != 0};
-  DrawFace(dc, r, t, face, t[Role::kSliderThumb]);
-  RECT grip{(r.left + r.right) / 2 - 1, r.top + 4, (r.left + r.right) / 2 + 1, r.bottom - 4};
+  DrawFace(dc, r, t, face, t[Role::kSliderThumb], dpi);
+  const int middle = (r.left + r.right) / 2;
+  RECT grip{middle - Px(1, dpi), r.top + Px(4, dpi), middle + Px(1, dpi), r.bottom - Px(4, dpi)};
   if (grip.bottom > grip.top) Fill(dc, grip, t[Role::kSliderThumb]);
 }
 
@@ -638,11 +650,11 @@ std::optional<LRESULT> ParentMessage(WindowState& s, HWND w, UINT message, WPARA
       if (draw->dwDrawStage == CDDS_PREPAINT) return CDRF_NOTIFYITEMDRAW;
       if (draw->dwDrawStage == CDDS_ITEMPREPAINT) {
         if (draw->dwItemSpec == TBCD_CHANNEL) {
-          DrawSliderChannel(draw->hdc, draw->rc, t);
+          DrawSliderChannel(draw->hdc, draw->rc, t, WindowDpi(header->hwndFrom));
           return CDRF_SKIPDEFAULT;
         }
         if (draw->dwItemSpec == TBCD_THUMB) {
-          DrawSliderThumb(draw->hdc, draw->rc, draw->uItemState, t);
+          DrawSliderThumb(draw->hdc, draw->rc, draw->uItemState, t, WindowDpi(header->hwndFrom));
           return CDRF_SKIPDEFAULT;
         }
       }

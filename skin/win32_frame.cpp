@@ -23,6 +23,7 @@ struct FrameLayout {
 };
 
 FrameLayout Measure(HWND window, const Theme& theme) {
+  const int dpi = WindowDpi(window);
   FrameLayout f{};
   RECT outer, inner;
   GetWindowRect(window, &outer);
@@ -35,21 +36,22 @@ FrameLayout Measure(HWND window, const Theme& theme) {
   const int border = f.client.left > 0 ? f.client.left : 0;
   const LONG exStyle = GetWindowLongW(window, GWL_EXSTYLE);
   const int captionHeight =
-      GetSystemMetrics(exStyle & WS_EX_TOOLWINDOW ? SM_CYSMCAPTION : SM_CYCAPTION);
+      SystemMetric(exStyle & WS_EX_TOOLWINDOW ? SM_CYSMCAPTION : SM_CYCAPTION, dpi);
   int captionBottom = GetMenu(window) ? border + captionHeight : f.client.top;
   if (captionBottom <= border) captionBottom = border + captionHeight;
   f.caption = {border, border, f.size.cx - border, captionBottom};
 
   const LONG style = GetWindowLongW(window, GWL_STYLE);
   const int h = f.caption.bottom - f.caption.top;
-  const int buttonHeight = h > 6 ? h - 4 : h;
-  const int buttonWidth =
-      theme.captionButtonWidth < buttonHeight + 4 ? buttonHeight + 4 : theme.captionButtonWidth;
+  const int gap = Px(2, dpi);
+  const int buttonHeight = h > Px(6, dpi) ? h - 2 * gap : h;
+  const int skinWidth = Px(theme.captionButtonWidth, dpi);
+  const int buttonWidth = skinWidth < buttonHeight + 2 * gap ? buttonHeight + 2 * gap : skinWidth;
   const int top = f.caption.top + (h - buttonHeight) / 2;
-  int right = f.caption.right - 2;
+  int right = f.caption.right - gap;
   auto place = [&](RECT& r) {
     r = {right - buttonWidth, top, right, top + buttonHeight};
-    right -= buttonWidth + 2;
+    right -= buttonWidth + gap;
   };
   if (style & WS_SYSMENU) {
     place(f.close);
@@ -59,9 +61,10 @@ FrameLayout Measure(HWND window, const Theme& theme) {
     }
   }
   if ((style & WS_SYSMENU) && !(exStyle & (WS_EX_DLGMODALFRAME | WS_EX_TOOLWINDOW))) {
-    const int side = GetSystemMetrics(SM_CXSMICON);
+    const int side = SystemMetric(SM_CXSMICON, dpi);
     const int y = f.caption.top + (h - side) / 2;
-    f.icon = {f.caption.left + 4, y, f.caption.left + 4 + side, y + side};
+    const int left = f.caption.left + Px(4, dpi);
+    f.icon = {left, y, left + side, y + side};
   }
   return f;
 }
@@ -81,10 +84,10 @@ bool CloseEnabled(HWND window) {
   return state == static_cast<UINT>(-1) || !(state & (MF_GRAYED | MF_DISABLED));
 }
 
-void DrawGlyph(HDC dc, const RECT& r, int which, COLORREF color, bool zoomed) {
+void DrawGlyph(HDC dc, const RECT& r, int which, COLORREF color, bool zoomed, int dpi) {
   const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
   const int s = (r.bottom - r.top) / 4 + 1;  // half the glyph's size
-  HPEN pen = CreatePen(PS_SOLID, 2, color);
+  HPEN pen = CreatePen(PS_SOLID, Px(2, dpi), color);
   HGDIOBJ old = SelectObject(dc, pen);
   if (which == HTCLOSE) {
     MoveToEx(dc, cx - s, cy - s, nullptr);
@@ -115,7 +118,8 @@ void DrawCaptionButton(HDC dc, const RECT& r, int which, const WindowState& stat
   COLORREF glyph = t[Role::kCaptionGlyph];
   if (!state.active) glyph = t[Role::kInactiveText];
   if (!enabled) glyph = Mix(glyph, t[Role::kCaptionBottom], 60);
-  const int radius = t.roundCaptionButtons ? (r.bottom - r.top) / 2 : 2;
+  const int dpi = WindowDpi(window);
+  const int radius = t.roundCaptionButtons ? (r.bottom - r.top) / 2 : Px(2, dpi);
   if (pressed || hot) {
     COLORREF fill = which == HTCLOSE
                         ? (pressed ? Mix(t[Role::kCloseHot], RGB(0, 0, 0), 25) : t[Role::kCloseHot])
@@ -127,7 +131,7 @@ void DrawCaptionButton(HDC dc, const RECT& r, int which, const WindowState& stat
     COLORREF bottom = t[state.active ? Role::kCaptionBottom : Role::kInactiveBottom];
     RoundBox(dc, r, radius, Mix(bottom, glyph, 35), CLR_INVALID);
   }
-  DrawGlyph(dc, r, which, glyph, IsZoomed(window));
+  DrawGlyph(dc, r, which, glyph, IsZoomed(window), dpi);
 }
 
 void PaintFrame(HWND window, HDC target, const WindowState& state, const Theme& t) {
@@ -144,21 +148,24 @@ void PaintFrame(HWND window, HDC target, const WindowState& state, const Theme& 
     VerticalGradient(dc, f.caption, t[state.active ? Role::kCaptionTop : Role::kInactiveTop],
                      t[state.active ? Role::kCaptionBottom : Role::kInactiveBottom]);
 
-    int textLeft = f.caption.left + 6;
+    const int dpi = WindowDpi(window);
+    int textLeft = f.caption.left + Px(6, dpi);
     if (!IsRectEmpty(&f.icon)) {
       if (HICON icon = WindowIcon(window))
         DrawIconEx(dc, f.icon.left, f.icon.top, icon, f.icon.right - f.icon.left,
                    f.icon.bottom - f.icon.top, 0, nullptr, DI_NORMAL);
-      textLeft = f.icon.right + 5;
+      textLeft = f.icon.right + Px(5, dpi);
     }
-    int textRight = f.caption.right - 4;
+    const int textGap = Px(4, dpi);
+    int textRight = f.caption.right - textGap;
     for (const RECT* r : {&f.minimize, &f.maximize, &f.close})
-      if (!IsRectEmpty(r) && r->left - 4 < textRight) textRight = r->left - 4;
+      if (!IsRectEmpty(r) && r->left - textGap < textRight) textRight = r->left - textGap;
 
     wchar_t title[256];
     const int length = GetWindowTextW(window, title, 256);
     if (length > 0) {
-      SelectedFont font(dc, t.captionFont);
+      const CaptionFont captionFont(t, dpi);
+      SelectedFont font(dc, captionFont.get());
       SetBkMode(dc, TRANSPARENT);
       SetTextColor(dc, t[state.active ? Role::kCaptionText : Role::kInactiveText]);
       RECT text{textLeft, f.caption.top, textRight, f.caption.bottom};

@@ -42,7 +42,39 @@ HBRUSH CreateTileBrush(const skin::Tile& tile) {
 
 }  // namespace
 
+namespace {
+
+// The DPI calls of Windows 10 1607 and later, looked up by the first attach
+// (CreateTheme) before any theme is published; painting reads them after it
+// (the theme's release/acquire orders that). No function-local statics: their
+// thread-safe guards would pull the C++ runtime's exception support in.
+using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
+using GetSystemMetricsForDpiFn = int(WINAPI*)(int, UINT);
+bool gDpiReady = false;
+int gSystemDpi = 96;
+GetDpiForWindowFn gGetDpiForWindow = nullptr;
+GetSystemMetricsForDpiFn gGetSystemMetricsForDpi = nullptr;
+
+void LookUpDpi() {
+  if (gDpiReady) return;
+  if (HDC screen = GetDC(nullptr)) {
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    if (dpi > 0) gSystemDpi = dpi;
+    ReleaseDC(nullptr, screen);
+  }
+  if (HMODULE user32 = GetModuleHandleW(L"user32.dll")) {
+    gGetDpiForWindow = reinterpret_cast<GetDpiForWindowFn>(
+        reinterpret_cast<void*>(GetProcAddress(user32, "GetDpiForWindow")));
+    gGetSystemMetricsForDpi = reinterpret_cast<GetSystemMetricsForDpiFn>(
+        reinterpret_cast<void*>(GetProcAddress(user32, "GetSystemMetricsForDpi")));
+  }
+  gDpiReady = true;
+}
+
+}  // namespace
+
 Theme* CreateTheme(const skin::Skin& skin) {
+  LookUpDpi();
   void* memory = HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(Theme));
   if (!memory) return nullptr;
   auto* theme = new (memory) Theme{};
@@ -66,6 +98,8 @@ Theme* CreateTheme(const skin::Skin& skin) {
     lstrcpyW(caption.lfFaceName, L"Tahoma");
   }
   caption.lfWeight = FW_BOLD;
+  theme->captionLogFont = caption;
+  theme->captionDpi = SystemDpi();
   theme->captionFont = CreateFontIndirectW(&caption);
   if (!theme->background || !theme->captionFont) {
     DestroyTheme(theme);
@@ -86,6 +120,36 @@ const Theme* CurrentTheme() {
 }
 void PublishTheme(const Theme* theme) {
   gTheme.store(theme, std::memory_order_release);
+}
+
+int SystemDpi() {
+  return gSystemDpi;
+}
+
+int WindowDpi(HWND window) {
+  // Before Windows 10 1607 every window has the system DPI.
+  const UINT dpi = gGetDpiForWindow && window ? gGetDpiForWindow(window) : 0;
+  return dpi > 0 ? static_cast<int>(dpi) : gSystemDpi;
+}
+
+int SystemMetric(int index, int dpi) {
+  if (dpi == gSystemDpi) return GetSystemMetrics(index);
+  if (gGetSystemMetricsForDpi) return gGetSystemMetricsForDpi(index, static_cast<UINT>(dpi));
+  return MulDiv(GetSystemMetrics(index), dpi, gSystemDpi);
+}
+
+CaptionFont::CaptionFont(const Theme& theme, int dpi) : font_(theme.captionFont) {
+  if (dpi == theme.captionDpi) return;
+  LOGFONTW scaled = theme.captionLogFont;
+  scaled.lfHeight = MulDiv(scaled.lfHeight, dpi, theme.captionDpi);
+  if (HFONT font = CreateFontIndirectW(&scaled)) {
+    font_ = font;
+    own_ = true;
+  }
+}
+
+CaptionFont::~CaptionFont() {
+  if (own_) DeleteObject(font_);
 }
 
 COLORREF Mix(COLORREF a, COLORREF b, int p) {
@@ -133,8 +197,9 @@ void RoundBox(HDC dc, const RECT& rect, int radius, COLORREF border, COLORREF fi
   SelectObject(dc, oldPen);
 }
 
-void DrawFace(HDC dc, const RECT& rect, const Theme& t, FaceState state, COLORREF border) {
-  const int radius = t.cornerRadius;
+void DrawFace(HDC dc, const RECT& rect, const Theme& t, FaceState state, COLORREF border,
+              int dpi) {
+  const int radius = Px(t.cornerRadius, dpi);
   HRGN clip = radius > 0 ? CreateRoundRectRgn(rect.left, rect.top, rect.right + 1, rect.bottom + 1,
                                               2 * radius, 2 * radius)
                          : nullptr;

@@ -19,7 +19,9 @@ struct Theme {
   bool textured;
   int tileWidth, tileHeight;
   HBRUSH background;  // solid window colour, or the texture as a pattern brush
-  HFONT captionFont;
+  HFONT captionFont;  // at captionDpi, the system DPI
+  LOGFONTW captionLogFont;
+  int captionDpi;
 
   COLORREF operator[](Role role) const { return colors[static_cast<size_t>(role)]; }
 };
@@ -34,6 +36,33 @@ void DestroyTheme(Theme* theme);
 const Theme* CurrentTheme();
 void PublishTheme(const Theme* theme);
 
+// DPI. A skin's metrics and our own pixel counts are for 96 DPI; a window on
+// a monitor with another DPI (the program is per-monitor aware) gets them
+// scaled by dpi / 96, rounded as MulDiv rounds (to nearest, halves away from
+// zero). At 96 DPI every value is the one given.
+int SystemDpi();
+int WindowDpi(HWND window);  // the window's monitor's DPI, or the system DPI
+inline int Px(int pixels96, int dpi) {
+  return MulDiv(pixels96, dpi, 96);
+}
+// GetSystemMetrics for a DPI (the system's own value at the system DPI).
+int SystemMetric(int index, int dpi);
+
+// The caption font at a DPI, made for the occasion when it is not the
+// theme's own.
+class CaptionFont {
+ public:
+  CaptionFont(const Theme& theme, int dpi);
+  ~CaptionFont();
+  CaptionFont(const CaptionFont&) = delete;
+  CaptionFont& operator=(const CaptionFont&) = delete;
+  HFONT get() const { return font_; }
+
+ private:
+  HFONT font_;
+  bool own_ = false;
+};
+
 COLORREF Mix(COLORREF a, COLORREF b, int percentOfB);
 
 void Fill(HDC dc, const RECT& rect, COLORREF color);
@@ -44,7 +73,8 @@ void RoundBox(HDC dc, const RECT& rect, int radius, COLORREF border, COLORREF fi
 struct FaceState {
   bool hot = false, pressed = false, disabled = false;
 };
-void DrawFace(HDC dc, const RECT& rect, const Theme& theme, FaceState state, COLORREF border);
+void DrawFace(HDC dc, const RECT& rect, const Theme& theme, FaceState state, COLORREF border,
+              int dpi);
 // The background of the window `window` belongs to, aligned to its top-level
 // window so a texture runs on seamlessly across controls.
 void AlignBackground(HDC dc, HWND window, const Theme& theme);

@@ -227,6 +227,20 @@ ControlRect ClientRect(const ControlRow& control) {
   return rect;
 }
 
+int ScaleForDpi(int pixels, int dpi) {
+  const int64_t product = static_cast<int64_t>(pixels) * dpi;
+  const int64_t half = kDesignDpi / 2;
+  return static_cast<int>(product >= 0 ? (product + half) / kDesignDpi
+                                       : -((-product + half) / kDesignDpi));
+}
+
+ControlRect ScaleForDpi(const ControlRect& rect, int dpi) {
+  const int left = ScaleForDpi(rect.x, dpi);
+  const int top = ScaleForDpi(rect.y, dpi);
+  return {left, top, ScaleForDpi(rect.x + rect.w, dpi) - left,
+          ScaleForDpi(rect.y + rect.h, dpi) - top};
+}
+
 std::span<const uint32_t> GradientColours(std::wstring_view name) {
   if (name == L"标签8") return kStatusGradient;
   if (name == L"标签31") return kAuthorGradient;

@@ -69,6 +69,16 @@ struct ControlRect {
 };
 ControlRect ClientRect(const ControlRow& control);
 
+// The table is drawn for a 96-DPI screen. On another DPI every pixel count is
+// scaled by dpi / 96 and rounded to the nearest pixel, halves away from zero
+// (what Win32's MulDiv does): 13 at 144 DPI is 19.5, so 20.
+inline constexpr int kDesignDpi = 96;
+int ScaleForDpi(int pixels, int dpi);
+// A client rect at a DPI: each edge (left, top, right, bottom) is scaled, and
+// the size is what lies between the scaled edges. So controls that touch at
+// 96 DPI still touch, and the right edge of one never overlaps the next.
+ControlRect ScaleForDpi(const ControlRect& rect, int dpi);
+
 // Colour stops of a kGradient row, first to last; empty for other rows.
 std::span<const uint32_t> GradientColours(std::wstring_view name);
 

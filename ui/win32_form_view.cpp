@@ -8,6 +8,7 @@
 #include "ui/control_names.h"
 #include "ui/convert.h"
 #include "ui/win32_artwork.h"
+#include "ui/win32_dpi.h"
 
 namespace ravelin {
 namespace {
@@ -20,6 +21,8 @@ enum : UINT {
 constexpr int kClientWidth = 440;
 constexpr int kClientHeight = 424;
 constexpr int kDropListHeight = 200;  // drop-down part of a combo box; at least 160 shown
+constexpr DWORD kWindowStyle =
+    WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
 constexpr UINT_PTR kByteInputSubclass = 1;
 
 COLORREF ToColorRef(uint32_t rrggbb) {
@@ -134,17 +137,15 @@ Win32FormView::Win32FormView(HINSTANCE instance, HICON icon, bool quitOnDestroy)
   wc.lpszClassName = kMainWindowClass;
   RegisterClassExW(&wc);  // fails harmlessly when a second view registers it again
 
-  // A fixed frame with minimize and close boxes around a 440 x 424 client area.
-  const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
-  RECT frame{0, 0, kClientWidth, kClientHeight};
-  AdjustWindowRectEx(&frame, style, FALSE, 0);
-  const int width = frame.right - frame.left;
-  const int height = frame.bottom - frame.top;
-  const int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
-  const int y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
-  window_ = CreateWindowExW(0, kMainWindowClass, L"", style, x, y, width, height, nullptr, nullptr,
+  // A fixed frame with minimize and close boxes around a 440 x 424 client
+  // area, made for the system DPI first; the window's own DPI (per-monitor
+  // awareness) is known once it exists.
+  dpi_ = SystemDpi();
+  window_ = CreateWindowExW(0, kMainWindowClass, L"", kWindowStyle, 0, 0, 0, 0, nullptr, nullptr,
                             instance, this);
   if (!window_) return;
+  dpi_ = WindowDpi(window_);
+  PlaceWindow();
   postTarget_.store(window_);
   CreateFonts();
   CreateControls(instance);
@@ -152,27 +153,61 @@ Win32FormView::Win32FormView(HINSTANCE instance, HICON icon, bool quitOnDestroy)
 
 Win32FormView::~Win32FormView() {
   if (window_) DestroyWindow(window_);
-  for (auto& [id, font] : fonts_) {
-    if (id != FontId::kSystem) DeleteObject(font);
-  }
-  if (linkFont_) DeleteObject(linkFont_);
+  DeleteFonts();
   for (auto& [colour, brush] : brushes_) DeleteObject(brush);
   if (panelPicture_) DeleteObject(panelPicture_);
 }
 
+int Win32FormView::Px(int pixels96) const {
+  return ScaleForDpi(pixels96, dpi_);
+}
+
+// Centred on the screen, the client area scaled to the window's DPI.
+void Win32FormView::PlaceWindow() {
+  RECT frame{0, 0, Px(kClientWidth), Px(kClientHeight)};
+  AdjustWindowRectForDpi(frame, kWindowStyle, 0, dpi_);
+  const int width = frame.right - frame.left;
+  const int height = frame.bottom - frame.top;
+  const int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
+  const int y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
+  SetWindowPos(window_, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 void Win32FormView::CreateFonts() {
   // Sizes are character heights, hence the negative heights.
-  const auto make = [](int height, const wchar_t* face, bool underline) {
-    return CreateFontW(-height, 0, 0, 0, FW_BOLD, FALSE, underline, FALSE, GB2312_CHARSET,
+  const auto make = [this](int height, const wchar_t* face, bool underline) {
+    return CreateFontW(-Px(height), 0, 0, 0, FW_BOLD, FALSE, underline, FALSE, GB2312_CHARSET,
                        OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                        DEFAULT_PITCH | FF_DONTCARE, face);
   };
-  fonts_[FontId::kSystem] = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  // The stock GUI font is made for the system DPI; on a monitor with another
+  // DPI a copy of it is scaled from there.
+  const auto stock = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  fonts_[FontId::kSystem] = stock;
+  ownSystemFont_ = false;
+  LOGFONTW system{};
+  if (dpi_ != SystemDpi() && GetObjectW(stock, sizeof system, &system)) {
+    system.lfHeight = MulDiv(system.lfHeight, dpi_, SystemDpi());
+    if (HFONT scaled = CreateFontIndirectW(&system)) {
+      fonts_[FontId::kSystem] = scaled;
+      ownSystemFont_ = true;
+    }
+  }
   fonts_[FontId::kKai12] = make(12, L"楷体", false);
   fonts_[FontId::kKai14] = make(14, L"楷体", false);
   fonts_[FontId::kKai20] = make(20, L"楷体", false);
   fonts_[FontId::kSong12] = make(12, L"宋体", false);
   linkFont_ = make(12, L"宋体", true);
+}
+
+void Win32FormView::DeleteFonts() {
+  for (auto& [id, font] : fonts_) {
+    if (id != FontId::kSystem || ownSystemFont_) DeleteObject(font);
+  }
+  fonts_.clear();
+  ownSystemFont_ = false;
+  if (linkFont_) DeleteObject(linkFont_);
+  linkFont_ = nullptr;
 }
 
 HFONT Win32FormView::Font(FontId id) const {
@@ -186,20 +221,16 @@ void Win32FormView::CreateControls(HINSTANCE instance) {
   children_.reserve(rows.size());
   for (size_t i = 0; i < rows.size(); ++i) {
     const ControlRow& row = rows[i];
-    const ControlRect rect = ClientRect(row);
+    const ControlRect rect = ScaleForDpi(ClientRect(row), dpi_);
     DWORD style = StyleOf(row);
     if (groupStarts[i]) style |= WS_GROUP;
     // The first radio of a group is where the Tab key enters it.
     if (row.kind == ControlKind::kRadio && groupStarts[i]) style |= WS_TABSTOP;
-    const int height = row.kind == ControlKind::kDropList ? rect.h + kDropListHeight : rect.h;
+    const int height = row.kind == ControlKind::kDropList ? rect.h + Px(kDropListHeight) : rect.h;
     const std::wstring text(row.text);
     HWND hwnd = CreateWindowExW(
         0, WindowClassOf(row.kind), text.c_str(), style, rect.x, rect.y, rect.w, height, window_,
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlIdOfRow(i))), instance, nullptr);
-    const HFONT font = Font(row.kind == ControlKind::kHyperlink ? FontId::kSong12 : row.font);
-    SendMessageW(hwnd, WM_SETFONT,
-                 reinterpret_cast<WPARAM>(row.kind == ControlKind::kHyperlink ? linkFont_ : font),
-                 FALSE);
     byName_.emplace(std::wstring(row.name), children_.size());
     children_.push_back({&row, hwnd});
 
@@ -226,19 +257,6 @@ void Win32FormView::CreateControls(HINSTANCE instance) {
           const std::wstring itemText(item);
           SendMessageW(hwnd, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(itemText.c_str()));
         }
-        // The closed box keeps the height of its row.
-        SendMessageW(hwnd, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), std::max(rect.h - 6, 8));
-        break;
-      }
-      case ControlKind::kListBox: {
-        // One pixel of extra spacing between the lines.
-        HDC dc = GetDC(hwnd);
-        HGDIOBJ old = SelectObject(dc, font);
-        TEXTMETRICW metrics{};
-        GetTextMetricsW(dc, &metrics);
-        SelectObject(dc, old);
-        ReleaseDC(hwnd, dc);
-        SendMessageW(hwnd, LB_SETITEMHEIGHT, 0, metrics.tmHeight + 1);
         break;
       }
       case ControlKind::kSlider:
@@ -252,6 +270,7 @@ void Win32FormView::CreateControls(HINSTANCE instance) {
       default:
         break;
     }
+    ApplyMetrics(children_.back(), /*place=*/false);
   }
   // Children stack in creation order, the first on top. The tab control and
   // the group boxes go to the bottom so they never paint over what they hold.
@@ -263,6 +282,61 @@ void Win32FormView::CreateControls(HINSTANCE instance) {
   if (const Child* tab = Find(L"选择夹1")) {
     SetWindowPos(tab->hwnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   }
+}
+
+// What depends on the DPI: the font, and with place the position and size;
+// the closed height of a drop-down list and the line height of the list box.
+void Win32FormView::ApplyMetrics(const Child& child, bool place) {
+  const ControlRow& row = *child.row;
+  const ControlRect rect = ScaleForDpi(ClientRect(row), dpi_);
+  if (place) {
+    const int height = row.kind == ControlKind::kDropList ? rect.h + Px(kDropListHeight) : rect.h;
+    SetWindowPos(child.hwnd, nullptr, rect.x, rect.y, rect.w, height,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  const bool link = row.kind == ControlKind::kHyperlink;
+  const HFONT font = link ? linkFont_ : Font(row.font);
+  SendMessageW(child.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), place);
+  if (row.kind == ControlKind::kDropList) {
+    // The closed box keeps the height of its row.
+    SendMessageW(child.hwnd, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1),
+                 std::max(rect.h - Px(6), Px(8)));
+  } else if (row.kind == ControlKind::kListBox) {
+    // One pixel of extra spacing between the lines (at 96 DPI).
+    HDC dc = GetDC(child.hwnd);
+    HGDIOBJ old = SelectObject(dc, font);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, old);
+    ReleaseDC(child.hwnd, dc);
+    SendMessageW(child.hwnd, LB_SETITEMHEIGHT, 0, metrics.tmHeight + Px(1));
+  }
+}
+
+// WM_DPICHANGED: the window moved to a monitor with another DPI (or that
+// monitor's scale changed). New fonts, every control placed again, and the
+// window at the rectangle Windows suggests.
+void Win32FormView::OnDpiChanged(int dpi, const RECT& suggested) {
+  if (dpi <= 0) return;
+  dpi_ = dpi;
+  std::map<FontId, HFONT> oldFonts;
+  oldFonts.swap(fonts_);
+  const bool oldOwnSystemFont = ownSystemFont_;
+  HFONT oldLinkFont = linkFont_;
+  linkFont_ = nullptr;
+  CreateFonts();
+  SendMessageW(window_, WM_SETREDRAW, FALSE, 0);
+  for (const Child& child : children_) ApplyMetrics(child, /*place=*/true);
+  SendMessageW(window_, WM_SETREDRAW, TRUE, 0);
+  // The controls hold the new fonts now; the old ones can go.
+  for (auto& [id, font] : oldFonts) {
+    if (id != FontId::kSystem || oldOwnSystemFont) DeleteObject(font);
+  }
+  if (oldLinkFont) DeleteObject(oldLinkFont);
+  SetWindowPos(window_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+               suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  RedrawWindow(window_, nullptr, nullptr,
+               RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
 }
 
 const Win32FormView::Child* Win32FormView::Find(std::wstring_view name) const {
@@ -498,6 +572,9 @@ LRESULT Win32FormView::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     }
     case kRunPostedTasks:
       RunPostedTasks();
+      return 0;
+    case WM_DPICHANGED:
+      OnDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
       return 0;
     case WM_DESTROY:
       if (quitOnDestroy_) PostQuitMessage(0);

@@ -1,7 +1,8 @@
 // The main window built from the control table, behind the Form interface.
 // Every control is a child of the main window, placed at its window-client
 // position: a control inside a group box would send its notifications to the
-// group box, never to us.
+// group box, never to us. Positions, sizes and fonts are the table's 96-DPI
+// values scaled to the window's DPI, and laid out again when it changes.
 #pragma once
 
 #include <windows.h>
@@ -33,6 +34,8 @@ class Win32FormView final : public Form {
   HWND Window() const { return window_; }
   HWND Control(std::wstring_view name) const;
   void ShowPage(int page);
+  // The DPI the window is laid out for (96 is the table's own size).
+  int Dpi() const { return dpi_; }
 
   std::wstring Text(std::wstring_view control) const override;
   void SetText(std::wstring_view control, std::wstring_view text) override;
@@ -65,7 +68,12 @@ class Win32FormView final : public Form {
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
   void CreateFonts();
+  void DeleteFonts();
   void CreateControls(HINSTANCE instance);
+  void PlaceWindow();
+  void ApplyMetrics(const Child& child, bool place);
+  void OnDpiChanged(int dpi, const RECT& suggested);
+  int Px(int pixels96) const;
   const Child* Find(std::wstring_view name) const;
   const Child* FromHandle(HWND hwnd) const;
   HBRUSH Brush(uint32_t rrggbb);
@@ -79,9 +87,11 @@ class Win32FormView final : public Form {
 
   HWND window_ = nullptr;
   bool quitOnDestroy_ = false;
+  int dpi_ = 96;
   std::vector<Child> children_;
   std::map<std::wstring, size_t, std::less<>> byName_;
-  std::map<FontId, HFONT> fonts_;
+  std::map<FontId, HFONT> fonts_;  // kSystem is the stock GUI font at the system DPI
+  bool ownSystemFont_ = false;     // ... and one of ours at any other DPI
   HFONT linkFont_ = nullptr;
   std::map<uint32_t, HBRUSH> brushes_;
   HBITMAP panelPicture_ = nullptr;  // drawn once, scaled into 图片框3

@@ -234,5 +234,41 @@ TEST(ControlTableTest, BindingGivesEveryDeclaredEventItsHandlerAndNoOther) {
   }
 }
 
+TEST(ControlTableTest, DpiScalingRoundsHalvesAwayFromZero) {
+  EXPECT_EQ(ScaleForDpi(13, 96), 13);
+  EXPECT_EQ(ScaleForDpi(13, 144), 20);  // 19.5
+  EXPECT_EQ(ScaleForDpi(12, 144), 18);
+  EXPECT_EQ(ScaleForDpi(-13, 144), -20);
+  EXPECT_EQ(ScaleForDpi(1, 120), 1);    // 1.25
+  EXPECT_EQ(ScaleForDpi(2, 120), 3);    // 2.5
+  EXPECT_EQ(ScaleForDpi(440, 192), 880);
+}
+
+TEST(ControlTableTest, ScaledRectsKeepTheirEdgesTogether) {
+  // At 96 DPI every rect is the table's own.
+  for (const ControlRow& row : MainWindowControls()) {
+    const ControlRect rect = ClientRect(row);
+    const ControlRect same = ScaleForDpi(rect, 96);
+    EXPECT_EQ(same.x, rect.x);
+    EXPECT_EQ(same.y, rect.y);
+    EXPECT_EQ(same.w, rect.w);
+    EXPECT_EQ(same.h, rect.h);
+  }
+  // 标签29 "/" sits between 编辑框_HP and 编辑框_HPMAX; at 150 % they still touch.
+  for (int dpi : {120, 144, 168, 192}) {
+    const ControlRect left = ScaleForDpi(ClientRect(*FindControl(L"编辑框_HP")), dpi);
+    const ControlRect slash = ScaleForDpi(ClientRect(*FindControl(L"标签29")), dpi);
+    const ControlRect right = ScaleForDpi(ClientRect(*FindControl(L"编辑框_HPMAX")), dpi);
+    EXPECT_EQ(left.x + left.w, slash.x) << dpi;
+    EXPECT_EQ(slash.x + slash.w, right.x) << dpi;
+  }
+  const ControlRect tab = ScaleForDpi(ClientRect(*FindControl(L"选择夹1")), 144);
+  EXPECT_EQ(tab.w, 660);
+  EXPECT_EQ(tab.h, 600);
+  const ControlRect group = ScaleForDpi(ClientRect(*FindControl(L"分组框1")), 144);
+  EXPECT_EQ(group.x, 20);  // 13 x 1.5 = 19.5
+  EXPECT_EQ(group.w, 280);  // (13 + 187) x 1.5 = 300, less 20
+}
+
 }  // namespace
 }  // namespace ravelin
