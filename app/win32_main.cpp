@@ -2,6 +2,8 @@
 // the features bound by control name, the game link, the message loop.
 #include <windows.h>
 
+#include <cstdlib>
+
 #include "app/bind_features.h"
 #include "app/startup.h"
 #include "app/win32_skin_library.h"
@@ -29,6 +31,16 @@ int RunMessageLoop(HWND window) {
 }
 
 }  // namespace
+
+// libstdc++'s default terminate handler prints the uncaught exception's
+// demangled type to stderr, which a GUI program does not have; it brings the
+// demangler along (46 KB of the i686 exe). Ours ends the program the same way,
+// without the message.
+namespace __gnu_cxx {
+void __verbose_terminate_handler() {
+  std::abort();
+}
+}  // namespace __gnu_cxx
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
   using namespace ravelin;
