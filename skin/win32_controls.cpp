@@ -43,8 +43,8 @@ void PaintPushButton(HWND w, HDC target, const WindowState& s, const Theme& t) {
     RECT inner = r;
     InflateRect(&inner, -1, -1);
     const int radius = Px(t.cornerRadius, dpi);
-    RoundBox(dc, inner, radius > 0 ? radius - 1 : 0,
-             Mix(t[Role::kFocus], t[Role::kFaceTop], 50), CLR_INVALID);
+    RoundBox(dc, inner, radius > 0 ? radius - 1 : 0, Mix(t[Role::kFocus], t[Role::kFaceTop], 50),
+             CLR_INVALID);
   }
   wchar_t text[256];
   const int length = WindowText(w, text, 256);

@@ -197,8 +197,7 @@ void RoundBox(HDC dc, const RECT& rect, int radius, COLORREF border, COLORREF fi
   SelectObject(dc, oldPen);
 }
 
-void DrawFace(HDC dc, const RECT& rect, const Theme& t, FaceState state, COLORREF border,
-              int dpi) {
+void DrawFace(HDC dc, const RECT& rect, const Theme& t, FaceState state, COLORREF border, int dpi) {
   const int radius = Px(t.cornerRadius, dpi);
   HRGN clip = radius > 0 ? CreateRoundRectRgn(rect.left, rect.top, rect.right + 1, rect.bottom + 1,
                                               2 * radius, 2 * radius)

@@ -335,8 +335,7 @@ void Win32FormView::OnDpiChanged(int dpi, const RECT& suggested) {
   if (oldLinkFont) DeleteObject(oldLinkFont);
   SetWindowPos(window_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
-  RedrawWindow(window_, nullptr, nullptr,
-               RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+  RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
 }
 
 const Win32FormView::Child* Win32FormView::Find(std::wstring_view name) const {

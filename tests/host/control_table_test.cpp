@@ -239,8 +239,8 @@ TEST(ControlTableTest, DpiScalingRoundsHalvesAwayFromZero) {
   EXPECT_EQ(ScaleForDpi(13, 144), 20);  // 19.5
   EXPECT_EQ(ScaleForDpi(12, 144), 18);
   EXPECT_EQ(ScaleForDpi(-13, 144), -20);
-  EXPECT_EQ(ScaleForDpi(1, 120), 1);    // 1.25
-  EXPECT_EQ(ScaleForDpi(2, 120), 3);    // 2.5
+  EXPECT_EQ(ScaleForDpi(1, 120), 1);  // 1.25
+  EXPECT_EQ(ScaleForDpi(2, 120), 3);  // 2.5
   EXPECT_EQ(ScaleForDpi(440, 192), 880);
 }
 
@@ -266,7 +266,7 @@ TEST(ControlTableTest, ScaledRectsKeepTheirEdgesTogether) {
   EXPECT_EQ(tab.w, 660);
   EXPECT_EQ(tab.h, 600);
   const ControlRect group = ScaleForDpi(ClientRect(*FindControl(L"分组框1")), 144);
-  EXPECT_EQ(group.x, 20);  // 13 x 1.5 = 19.5
+  EXPECT_EQ(group.x, 20);   // 13 x 1.5 = 19.5
   EXPECT_EQ(group.w, 280);  // (13 + 187) x 1.5 = 300, less 20
 }
 

@@ -1,12 +1,17 @@
 // The Win32 view against real controls: the frame, the table's geometry, and
-// the control model's rules (the same ones the headless view keeps).
+// the control model's rules (the same ones the headless view keeps). The
+// Windows tier runs it twice: at 96 DPI, and with RAVELIN_TEST_DPI=144 in a
+// bed whose LogPixels is 144 (at_dpi.sh), where every pixel count of the
+// table is expected scaled by 1.5.
 #include "ui/win32_form_view.h"
 
 #include <commctrl.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
@@ -18,6 +23,16 @@
 
 namespace ravelin {
 namespace {
+
+// The DPI this run expects the window at.
+int TestDpi() {
+  const char* value = std::getenv("RAVELIN_TEST_DPI");
+  return value && std::atoi(value) > 0 ? std::atoi(value) : kDesignDpi;
+}
+// A 96-DPI pixel count at the DPI of this run.
+int Px(int pixels96) {
+  return ScaleForDpi(pixels96, TestDpi());
+}
 
 void Pump() {
   MSG msg;
@@ -56,10 +71,11 @@ class FormViewTest : public ::testing::Test {
 };
 
 TEST_F(FormViewTest, FrameIsFixedCentredWithMinimizeAndClose) {
+  ASSERT_EQ(view->Dpi(), TestDpi());
   RECT client;
   GetClientRect(view->Window(), &client);
-  EXPECT_EQ(client.right, 440);
-  EXPECT_EQ(client.bottom, 424);
+  EXPECT_EQ(client.right, Px(440));
+  EXPECT_EQ(client.bottom, Px(424));
   const LONG style = GetWindowLongW(view->Window(), GWL_STYLE);
   EXPECT_TRUE(style & WS_MINIMIZEBOX);
   EXPECT_TRUE(style & WS_SYSMENU);
@@ -84,12 +100,12 @@ TEST_F(FormViewTest, ControlsSitWhereTheTableSays) {
     RECT rect;
     GetWindowRect(hwnd, &rect);
     MapWindowPoints(nullptr, view->Window(), reinterpret_cast<POINT*>(&rect), 2);
-    const ControlRect expected = ClientRect(row);
+    const ControlRect expected = ScaleForDpi(ClientRect(row), TestDpi());
     EXPECT_EQ(rect.left, expected.x) << GetDlgCtrlID(hwnd);
     EXPECT_EQ(rect.top, expected.y) << GetDlgCtrlID(hwnd);
     EXPECT_EQ(rect.right - rect.left, expected.w) << GetDlgCtrlID(hwnd);
     // A closed drop-down list is as tall as its font lets it be.
-    const int slack = row.kind == ControlKind::kDropList ? 3 : 0;
+    const int slack = row.kind == ControlKind::kDropList ? Px(3) : 0;
     EXPECT_NEAR(rect.bottom - rect.top, expected.h, slack) << GetDlgCtrlID(hwnd);
   }
 }
@@ -100,19 +116,110 @@ TEST_F(FormViewTest, FontsAreBoldGb2312CharacterHeights) {
     LONG height;
     std::wstring_view face;
   } cases[] = {
-      {L"选择框_HP保护", -12, L"楷体"}, {L"编辑框_等级", -14, L"楷体"},
-      {L"标签31", -20, L"楷体"},        {L"编辑框_关于本修改器", -12, L"宋体"},
-      {L"标签8", -12, L"楷体"},         {L"组合框_道具栏", -14, L"楷体"},
+      {L"选择框_HP保护", 12, L"楷体"}, {L"编辑框_等级", 14, L"楷体"},
+      {L"标签31", 20, L"楷体"},        {L"编辑框_关于本修改器", 12, L"宋体"},
+      {L"标签8", 12, L"楷体"},         {L"组合框_道具栏", 14, L"楷体"},
   };
+  HDC dc = GetDC(view->Window());
   for (const auto& c : cases) {
     auto font = reinterpret_cast<HFONT>(SendMessageW(Control(c.control), WM_GETFONT, 0, 0));
     LOGFONTW logFont{};
     ASSERT_TRUE(GetObjectW(font, sizeof logFont, &logFont));
-    EXPECT_EQ(logFont.lfHeight, c.height);
+    EXPECT_EQ(logFont.lfHeight, -Px(c.height));
     EXPECT_EQ(logFont.lfWeight, FW_BOLD);
     EXPECT_EQ(logFont.lfCharSet, GB2312_CHARSET);
     EXPECT_EQ(std::wstring_view(logFont.lfFaceName), c.face);
+    // The font drawn with has that character height (cell less leading).
+    HGDIOBJ old = SelectObject(dc, font);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, old);
+    // (The rasterizer may round a small size up by a pixel: 13 for 12 at 96 DPI.)
+    EXPECT_NEAR(metrics.tmHeight - metrics.tmInternalLeading, Px(c.height), 1)
+        << GetDlgCtrlID(Control(c.control));
   }
+  ReleaseDC(view->Window(), dc);
+}
+
+// Every caption fits its control at this DPI: labels, check boxes and radio
+// buttons (after the skin's box and gap), buttons (after their text margins),
+// group box captions and the tab captions, in width and in line height. A
+// pixel of slack covers the side bearing of a closing full-width colon.
+// Two texts are wider than the table makes their controls at any DPI (also
+// at 96): "联系我：" (four CJK characters in 43 pixels) and the contact address.
+TEST_F(FormViewTest, NoTextIsClipped) {
+  const std::wstring_view tooWideByTable[] = {L"标签56", L"超级链接框1"};
+  HDC dc = GetDC(view->Window());
+  const auto extent = [&](HWND hwnd, std::wstring_view text) {
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0)));
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text.data(), static_cast<int>(text.size()), &size);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, old);
+    return SIZE{size.cx, metrics.tmHeight};
+  };
+  for (const ControlRow& row : MainWindowControls()) {
+    if (row.text.empty() || row.kind == ControlKind::kEdit) continue;
+    if (std::find(std::begin(tooWideByTable), std::end(tooWideByTable), row.name) !=
+        std::end(tooWideByTable))
+      continue;
+    HWND hwnd = Control(row.name);
+    RECT client;
+    GetClientRect(hwnd, &client);
+    int room = client.right;
+    if (row.kind == ControlKind::kCheckBox || row.kind == ControlKind::kRadio) room -= Px(13 + 4);
+    if (row.kind == ControlKind::kButton) room -= 2 * Px(4);
+    if (row.kind == ControlKind::kGroupBox) room -= 2 * Px(8 + 4);
+    const SIZE text = extent(hwnd, row.text.substr(0, row.text.find_last_not_of(L' ') + 1));
+    EXPECT_LE(text.cx, room + 1) << GetDlgCtrlID(hwnd) << " is " << client.right << " wide";
+    EXPECT_LE(text.cy, client.bottom) << GetDlgCtrlID(hwnd) << " is " << client.bottom << " tall";
+  }
+  HWND tab = Control(L"选择夹1");
+  for (size_t page = 0; page < TabCaptions().size(); ++page) {
+    RECT item{};
+    ASSERT_TRUE(SendMessageW(tab, TCM_GETITEMRECT, page, reinterpret_cast<LPARAM>(&item)));
+    const SIZE text = extent(tab, TabCaptions()[page]);
+    EXPECT_LE(text.cx, item.right - item.left) << page;
+    EXPECT_LE(text.cy, item.bottom - item.top) << page;
+    // The captions stay in the strip above the pages' first row.
+    EXPECT_LE(item.bottom, Px(31)) << page;
+  }
+  ReleaseDC(view->Window(), dc);
+}
+
+// WM_DPICHANGED lays everything out again for the new DPI, at the rectangle
+// Windows suggests; and back.
+TEST_F(FormViewTest, DpiChangeLaysTheWindowOutAgain) {
+  const int other = TestDpi() == 192 ? 96 : 192;
+  const auto relayout = [&](int dpi) {
+    RECT suggested{10, 20, 10 + ScaleForDpi(446, dpi), 20 + ScaleForDpi(452, dpi)};
+    SendMessageW(view->Window(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
+                 reinterpret_cast<LPARAM>(&suggested));
+    Pump();
+    RECT outer;
+    GetWindowRect(view->Window(), &outer);
+    EXPECT_EQ(outer.left, suggested.left);
+    EXPECT_EQ(outer.top, suggested.top);
+    EXPECT_EQ(outer.right - outer.left, suggested.right - suggested.left);
+    EXPECT_EQ(view->Dpi(), dpi);
+    for (std::wstring_view name : {L"选择夹1", L"编辑框_HPMAX", L"标签_经验", L"滑块条1"}) {
+      RECT rect;
+      GetWindowRect(Control(name), &rect);
+      MapWindowPoints(nullptr, view->Window(), reinterpret_cast<POINT*>(&rect), 2);
+      const ControlRect expected = ScaleForDpi(ClientRect(*FindControl(name)), dpi);
+      EXPECT_EQ(rect.left, expected.x) << dpi;
+      EXPECT_EQ(rect.top, expected.y) << dpi;
+      EXPECT_EQ(rect.right - rect.left, expected.w) << dpi;
+      EXPECT_EQ(rect.bottom - rect.top, expected.h) << dpi;
+    }
+    auto font = reinterpret_cast<HFONT>(SendMessageW(Control(L"编辑框_等级"), WM_GETFONT, 0, 0));
+    LOGFONTW logFont{};
+    ASSERT_TRUE(GetObjectW(font, sizeof logFont, &logFont));
+    EXPECT_EQ(logFont.lfHeight, -ScaleForDpi(14, dpi));
+  };
+  relayout(other);
+  relayout(TestDpi());
 }
 
 TEST_F(FormViewTest, ColoursComeFromTheTable) {
