@@ -1,7 +1,8 @@
 #!/bin/bash
 # Runs every test: installs what is missing, then the host tier (plain and
 # under ASan+UBSan), the i686 release build players get (checked for system
-# DLL imports only), and the Windows tier under Wine.
+# DLL imports only, its resources and exports; scripts/check-pe.sh), and the
+# Windows tier under Wine.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -22,7 +23,7 @@ echo "== i686 build (what players run)"
 cmake -S . -B build/win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
   -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build/win -j "$jobs"
-scripts/check-imports.sh build/win/app/ravelin.exe build/win/app/SkinH_EL.dll
+ctest --test-dir build/win --output-on-failure  # static checks only: nothing 32-bit runs here
 
 echo "== Windows tier (64-bit build of the same sources under Wine)"
 cmake -S . -B build/win64 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake \

@@ -1,0 +1,101 @@
+#!/bin/bash
+# Static checks of the built program, with the mingw binutils only (nothing
+# runs): fails when ravelin.exe or SkinH_EL.dll would not work for players.
+#   check-pe.sh EXE DLL [i386|x86-64]   (i386, the players' build, by default)
+# - both are PE images of that machine and import system DLLs only (no
+#   libstdc++, libgcc or winpthread beside them);
+# - the exe is a GUI program; the DLL exports SkinH_AttachRes undecorated
+#   (no stdcall "@24"), and the exe asks for exactly that name;
+# - the exe's version resource (1.2.0.0, Chinese and English blocks) and its
+#   manifest (asInvoker, Windows 7 to 11, per-monitor DPI aware) read back.
+set -euo pipefail
+exe=${1:?usage: check-pe.sh EXE DLL [i386|x86-64]}
+dll=${2:?usage: check-pe.sh EXE DLL [i386|x86-64]}
+machine=${3:-i386}
+case "$machine" in
+  i386) tools=i686-w64-mingw32; format='PE32 .*Intel 80386' ;;
+  x86-64) tools=x86_64-w64-mingw32; format='PE32\+ .*x86-64' ;;
+  *) echo "check-pe: unknown machine $machine" >&2; exit 2 ;;
+esac
+allowed='^(KERNEL32|USER32|GDI32|COMCTL32|SHLWAPI|SHELL32|ADVAPI32|OLE32|OLEAUT32|COMDLG32|UXTHEME|MSIMG32|msvcrt|ntdll)\.dll$'
+status=0
+fail() { echo "check-pe: $*" >&2; status=1; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+for pe in "$exe" "$dll"; do
+  file -b "$pe" | grep -qE "^$format" || fail "$pe is not a $machine PE image: $(file -b "$pe")"
+  dlls=$("$tools-objdump" -p "$pe" | sed -n 's/^\s*DLL Name: //p')  # sed reads it all
+  while read -r name; do
+    grep -qiE "$allowed" <<<"$name" || fail "$pe imports $name"
+  done <<<"$dlls"
+  echo "check-pe: $pe imports $(tr '\n' ' ' <<<"$dlls")"
+done
+
+# (Whole outputs into files first: grep -q stops reading early, and with
+# pipefail the writer's broken pipe would count as a failure.)
+"$tools-objdump" -p "$exe" >"$work/exe.txt"
+"$tools-objdump" -p "$dll" >"$work/dll.txt"
+grep -qE '^Subsystem\s+00000002\s+\(Windows GUI\)' "$work/exe.txt" ||
+  fail "$exe is not a GUI program"
+# The export table lists each name as "[ ordinal] name".
+grep -qE '^\s*\[\s*[0-9]+\] SkinH_AttachRes$' "$work/dll.txt" ||
+  fail "$dll does not export SkinH_AttachRes undecorated"
+# The name the exe passes to GetProcAddress, looked for in its read-only
+# data only (the resources hold the DLL itself, export table included).
+"$tools-objcopy" -O binary --only-section=.rdata "$exe" "$work/rdata"
+grep -qa 'SkinH_AttachRes' "$work/rdata" || fail "$exe does not ask for SkinH_AttachRes"
+if grep -qaE 'SkinH_AttachRes@|_SkinH_AttachRes' "$work/rdata"; then
+  fail "$exe asks for a decorated SkinH_AttachRes"
+fi
+
+# Resources, read back by windres as resource script.
+"$tools-windres" -i "$exe" -O rc >"$work/resources.rc"
+for line in 'FILEVERSION 1, 2, 0, 0' 'PRODUCTVERSION 1, 2, 0, 0' 'BLOCK "080404B0"' \
+  'BLOCK "040904B0"' 'VALUE "Translation", 0x804, 1200, 0x409, 1200'; do
+  grep -qF "$line" "$work/resources.rc" || fail "$exe: no '$line' in its version resource"
+done
+for block in 080404B0 040904B0; do
+  values=$(sed -n "/BLOCK \"$block\"/,/END/p" "$work/resources.rc")
+  for value in '"ProductName", "Ravelin"' '"FileVersion", "1.2.0.0"' '"ProductVersion", "1.2.0.0"' \
+    '"FileDescription", '; do
+    grep -qF "VALUE $value" <<<"$values" || fail "$exe: block $block lacks VALUE $value"
+  done
+done
+python3 - "$work/resources.rc" <<'PY' || status=1
+# The manifest (resource type 24, id 1) as windres prints it: one quoted C
+# string per line, quotes doubled. Parsed as XML and checked.
+import re, sys, xml.etree.ElementTree as ET
+rc = open(sys.argv[1], encoding="utf-8", errors="replace").read()
+m = re.search(r'^1 24 .*?\nBEGIN\n(.*?)\nEND', rc, re.S | re.M)
+if not m:
+    sys.exit("check-pe: no manifest (RT_MANIFEST 1)")
+text = "".join(re.findall(r'^\s*"(.*)"\s*$', m.group(1), re.M))
+text = text.replace('""', '"').replace('\\n', '\n').replace('\\t', '\t')
+root = ET.fromstring(text)
+def all_named(local):
+    return [e for e in root.iter() if e.tag.split('}')[-1] == local]
+errors = []
+levels = [e.get("level") for e in all_named("requestedExecutionLevel")]
+if levels != ["asInvoker"]:
+    errors.append(f"execution level {levels}, not asInvoker")
+wanted = {"{35138b9a-5d96-4fbd-8e2d-a2440225f93a}": "7", "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}": "8",
+          "{1f676c76-80e1-4239-95bb-83d0f6d0da78}": "8.1", "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}": "10/11"}
+found = {e.get("Id") for e in all_named("supportedOS")}
+for guid, name in wanted.items():
+    if guid not in found:
+        errors.append(f"Windows {name} not among the supported systems")
+awareness = [e.text.strip() for e in all_named("dpiAwareness")]
+if awareness != ["PerMonitorV2, PerMonitor"]:
+    errors.append(f"dpiAwareness {awareness}")
+if [e.text.strip() for e in all_named("dpiAware")] != ["true/pm"]:
+    errors.append("dpiAware is not true/pm")
+if all_named("dependentAssembly"):
+    errors.append("a dependent assembly (common controls 6?) crept in")
+for error in errors:
+    print(f"check-pe: manifest: {error}", file=sys.stderr)
+print("check-pe: manifest: asInvoker, Windows 7-11, " + ", ".join(awareness))
+sys.exit(1 if errors else 0)
+PY
+[ "$status" -eq 0 ] && echo "check-pe: $exe and $dll pass"
+exit $status
