@@ -8,6 +8,7 @@
 #include "app/startup.h"
 #include "app/win32_skin_library.h"
 #include "cheats/win32_code_writer_port.h"
+#include "gamelink/denied_write_notice.h"
 #include "gamelink/globals.h"
 #include "gamelink/win32_process_port.h"
 #include "gamelink/win32_window_port.h"
@@ -51,9 +52,12 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
   // threads are stopped, after the message loop.
   HICON icon = LoadIconW(instance, MAKEINTRESOURCEW(kIconResource));
   Win32FormView view(instance, icon, /*quitOnDestroy=*/true);
-  Win32ProcessPort port;
-  GameAccess game(port, GamePid);
+  Win32ProcessPort processes;
   Win32Prompt prompt;
+  // Every transfer goes through the notice: a game whose process refuses the
+  // trainer's writes is told about once, instead of each write failing silently.
+  DeniedWriteNotice port(processes, view, prompt);
+  GameAccess game(port, GamePid);
   Win32CodeWriterPort codeWriter;
   Win32WindowPort windows;
   std::unique_ptr<GameLink> gameLink =

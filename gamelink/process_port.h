@@ -21,6 +21,10 @@ class ProcessPort {
   virtual void Close(ProcessToken process) = 0;
   // The id of the process the port runs in; no write may ever reach it.
   virtual int32_t OwnPid() const = 0;
+  // Whether this thread's last Open failed for want of rights (the process
+  // runs with more of them, for example as administrator), rather than
+  // because it is gone.
+  virtual bool LastOpenDenied() const = 0;
 };
 
 }  // namespace ravelin

@@ -9,13 +9,20 @@ namespace {
 // XP defines it, accepted by every later Windows and by Wine).
 constexpr DWORD kGameAccess = 0x1F0FFF;
 
-HANDLE ToHandle(ProcessToken process) { return reinterpret_cast<HANDLE>(process); }
+HANDLE ToHandle(ProcessToken process) {
+  return reinterpret_cast<HANDLE>(process);
+}
+
+// Per thread, as GetLastError is: the monitor, the guards and the window's
+// thread open processes at the same time.
+thread_local bool tLastOpenDenied = false;
 
 }  // namespace
 
 ProcessToken Win32ProcessPort::Open(int32_t pid) {
-  const HANDLE process = pid == -1 ? GetCurrentProcess()
-                                   : OpenProcess(kGameAccess, FALSE, static_cast<DWORD>(pid));
+  const HANDLE process =
+      pid == -1 ? GetCurrentProcess() : OpenProcess(kGameAccess, FALSE, static_cast<DWORD>(pid));
+  tLastOpenDenied = !process && GetLastError() == ERROR_ACCESS_DENIED;
   return reinterpret_cast<ProcessToken>(process);
 }
 
@@ -37,6 +44,12 @@ void Win32ProcessPort::Close(ProcessToken process) {
   if (process != 0) CloseHandle(ToHandle(process));
 }
 
-int32_t Win32ProcessPort::OwnPid() const { return static_cast<int32_t>(GetCurrentProcessId()); }
+bool Win32ProcessPort::LastOpenDenied() const {
+  return tLastOpenDenied;
+}
+
+int32_t Win32ProcessPort::OwnPid() const {
+  return static_cast<int32_t>(GetCurrentProcessId());
+}
 
 }  // namespace ravelin

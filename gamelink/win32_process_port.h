@@ -12,6 +12,7 @@ class Win32ProcessPort : public ProcessPort {
   bool Write(ProcessToken process, uint32_t address, const void* data, size_t size) override;
   void Close(ProcessToken process) override;
   int32_t OwnPid() const override;
+  bool LastOpenDenied() const override;
 };
 
 }  // namespace ravelin

@@ -5,6 +5,7 @@
 namespace ravelin::testing {
 namespace {
 constexpr ProcessToken kPseudoHandle = static_cast<ProcessToken>(-1);
+thread_local bool tLastOpenDenied = false;  // per thread, as the Win32 port keeps it
 
 int32_t LittleEndianInt32(const std::vector<uint8_t>& b) {
   return static_cast<int32_t>(b[0] | (b[1] << 8) | (b[2] << 16) |
@@ -15,6 +16,20 @@ int32_t LittleEndianInt32(const std::vector<uint8_t>& b) {
 void FakeProcessPort::AddProcess(int32_t pid, uint32_t base, uint32_t size) {
   std::lock_guard lock(mutex_);
   processes_[pid].push_back(Region{base, std::vector<uint8_t>(size)});
+}
+
+void FakeProcessPort::Deny(int32_t pid) {
+  std::lock_guard lock(mutex_);
+  denied_.insert(pid);
+}
+
+void FakeProcessPort::Allow(int32_t pid) {
+  std::lock_guard lock(mutex_);
+  denied_.erase(pid);
+}
+
+bool FakeProcessPort::LastOpenDenied() const {
+  return tLastOpenDenied;
 }
 
 void FakeProcessPort::MapRegion(int32_t pid, uint32_t base, uint32_t size) {
@@ -104,13 +119,15 @@ int32_t FakeProcessPort::PidOf(ProcessToken process) const {
 
 ProcessToken FakeProcessPort::Open(int32_t pid) {
   std::lock_guard lock(mutex_);
+  tLastOpenDenied = false;
   if (pid == -1) {
     log_.push_back({Transfer::kOpen, -1, 0, {}, true});
     return kPseudoHandle;
   }
   const bool exists = processes_.count(pid) > 0;
-  log_.push_back({Transfer::kOpen, pid, 0, {}, exists});
-  if (!exists) return 0;
+  tLastOpenDenied = exists && denied_.count(pid) > 0;
+  log_.push_back({Transfer::kOpen, pid, 0, {}, exists && !tLastOpenDenied});
+  if (!exists || tLastOpenDenied) return 0;
   const ProcessToken token = nextToken_++;
   open_[token] = pid;
   return token;

@@ -29,6 +29,10 @@ class FakeProcessPort : public ProcessPort {
   void AddProcess(int32_t pid, uint32_t base = 0x100000, uint32_t size = 0x480000);
   void MapRegion(int32_t pid, uint32_t base, uint32_t size);
   void RemoveProcess(int32_t pid);
+  // From now on every open of pid fails for want of rights (the game runs as
+  // administrator); Allow undoes it.
+  void Deny(int32_t pid);
+  void Allow(int32_t pid);
 
   // Direct access for the test itself; not recorded.
   void Poke(int32_t pid, uint32_t address, const std::vector<uint8_t>& bytes);
@@ -52,6 +56,7 @@ class FakeProcessPort : public ProcessPort {
   bool Write(ProcessToken process, uint32_t address, const void* data, size_t size) override;
   void Close(ProcessToken process) override;
   int32_t OwnPid() const override { return kOwnPid; }
+  bool LastOpenDenied() const override;
 
  private:
   struct Region {
@@ -64,6 +69,7 @@ class FakeProcessPort : public ProcessPort {
   mutable std::mutex mutex_;
   std::map<int32_t, std::vector<Region>> processes_;
   std::map<ProcessToken, int32_t> open_;
+  std::set<int32_t> denied_;
   std::vector<Transfer> log_;
   ProcessToken nextToken_ = 0x100;
 };

@@ -53,6 +53,7 @@ TEST(Win32ProcessPortTest, ReadsAndWritesASecondProcess) {
   EXPECT_EQ(ReadBytes(port, child.Pid(), 8),
             (std::vector<uint8_t>{0xFF, 0x22, 0x33, 0x44, 1, 2, 3, 0x88}));
 
+  EXPECT_FALSE(port.LastOpenDenied());
   // Nothing was written into this process.
   EXPECT_EQ(gTarget[0], 0x11);
   EXPECT_EQ(gTarget[4], 0x55);
@@ -65,6 +66,11 @@ TEST(Win32ProcessPortTest, FailedAndOwnProcessAccess) {
   EXPECT_EQ(ravelin::ReadGameInt32(port, nobody, TargetAddress(), 0, false), -1);
   EXPECT_EQ(ravelin::ReadGameInt32(port, nobody, TargetAddress(), 1234, true), 1234);
   EXPECT_FALSE(ravelin::WriteGameInt32(port, nobody, TargetAddress(), 1));
+  // A process that is not there is no refusal (that one tells the player).
+  const ravelin::ProcessToken none = port.Open(nobody);
+  EXPECT_EQ(none, 0u);
+  EXPECT_FALSE(port.LastOpenDenied());
+  port.Close(none);
   // -1 reads the own process through the pseudo-handle; writes to it are refused.
   EXPECT_EQ(ravelin::ReadGameInt32(port, ravelin::kSelfPid, TargetAddress(), 0, false),
             static_cast<int32_t>(0x44332211));

@@ -1,0 +1,50 @@
+#include "gamelink/denied_write_notice.h"
+
+namespace ravelin {
+namespace {
+
+// What this thread's last Open through a notice found; the Write of the same
+// transfer follows it on the same thread (game access opens, moves the bytes
+// once and closes).
+struct LastOpen {
+  const DeniedWriteNotice* notice = nullptr;
+  int32_t pid = 0;
+  bool denied = false;
+};
+thread_local LastOpen tLastOpen;
+
+}  // namespace
+
+ProcessToken DeniedWriteNotice::Open(int32_t pid) {
+  const ProcessToken process = port_.Open(pid);
+  tLastOpen = {this, pid, process == 0 && port_.LastOpenDenied()};
+  return process;
+}
+
+bool DeniedWriteNotice::Read(ProcessToken process, uint32_t address, void* out, size_t size) {
+  return port_.Read(process, address, out, size);
+}
+
+bool DeniedWriteNotice::Write(ProcessToken process, uint32_t address, const void* data,
+                              size_t size) {
+  if (process == 0 && tLastOpen.notice == this && tLastOpen.denied &&
+      toldPid_.exchange(tLastOpen.pid) != tLastOpen.pid) {
+    // Told once per game: a new game (another id) refusing again is told again.
+    form_.Post([this] { prompt_.Show(kInfoCaption, kDeniedWriteText, PromptButtons::kOk); });
+  }
+  return port_.Write(process, address, data, size);
+}
+
+void DeniedWriteNotice::Close(ProcessToken process) {
+  port_.Close(process);
+}
+
+int32_t DeniedWriteNotice::OwnPid() const {
+  return port_.OwnPid();
+}
+
+bool DeniedWriteNotice::LastOpenDenied() const {
+  return port_.LastOpenDenied();
+}
+
+}  // namespace ravelin
