@@ -138,9 +138,8 @@ Win32FormView::Win32FormView(HINSTANCE instance, HICON icon, bool quitOnDestroy)
   RegisterClassExW(&wc);  // fails harmlessly when a second view registers it again
 
   // A fixed frame with minimize and close boxes around a 440 x 424 client
-  // area, made for the system DPI first; the window's own DPI (per-monitor
-  // awareness) is known once it exists.
-  dpi_ = SystemDpi();
+  // area (at 96 DPI). It is sized and centred once it exists: only then is
+  // its DPI known, the DPI of the monitor it is on.
   window_ = CreateWindowExW(0, kMainWindowClass, L"", kWindowStyle, 0, 0, 0, 0, nullptr, nullptr,
                             instance, this);
   if (!window_) return;
