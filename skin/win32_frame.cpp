@@ -215,6 +215,22 @@ bool IsCaptionButton(WPARAM hit) {
   return hit == HTCLOSE || hit == HTMAXBUTTON || hit == HTMINBUTTON;
 }
 
+// Ends a press on a caption button; the button acts when released over itself.
+void ReleaseCaptionButton(WindowState& s, HWND window, POINT screen, const Theme& t) {
+  const int which = s.ncPressed;
+  const bool inside = ButtonAt(window, screen, t) == which;
+  s.ncPressed = 0;
+  ReleaseCapture();
+  PaintFrameNow(window, s, t);
+  if (inside) {
+    WPARAM command = which == HTCLOSE       ? SC_CLOSE
+                     : which == HTMINBUTTON ? SC_MINIMIZE
+                     : IsZoomed(window)     ? SC_RESTORE
+                                            : SC_MAXIMIZE;
+    SendMessageW(window, WM_SYSCOMMAND, command, MAKELPARAM(screen.x, screen.y));
+  }
+}
+
 }  // namespace
 
 void RedrawFrame(HWND window) {
@@ -299,7 +315,13 @@ std::optional<LRESULT> FrameMessage(WindowState& s, HWND window, UINT message, W
       return result;
     }
     case WM_NCLBUTTONUP:
-      if (IsCaptionButton(wParam) && !s.ncPressed) return 0;  // Windows would act on it
+      // A quick click's release can be queued before the capture was taken,
+      // and then arrives as a non-client release: it ends the press all the same.
+      if (s.ncPressed) {
+        ReleaseCaptionButton(s, window, {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}, t);
+        return 0;
+      }
+      if (IsCaptionButton(wParam)) return 0;  // Windows would act on it
       break;
     case WM_MOUSEMOVE:
       if (s.ncPressed) {
@@ -317,18 +339,7 @@ std::optional<LRESULT> FrameMessage(WindowState& s, HWND window, UINT message, W
       if (s.ncPressed) {
         POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
         ClientToScreen(window, &p);
-        const int which = s.ncPressed;
-        const bool inside = ButtonAt(window, p, t) == which;
-        s.ncPressed = 0;
-        ReleaseCapture();
-        PaintFrameNow(window, s, t);
-        if (inside) {
-          WPARAM command = which == HTCLOSE       ? SC_CLOSE
-                           : which == HTMINBUTTON ? SC_MINIMIZE
-                           : IsZoomed(window)     ? SC_RESTORE
-                                                  : SC_MAXIMIZE;
-          SendMessageW(window, WM_SYSCOMMAND, command, MAKELPARAM(p.x, p.y));
-        }
+        ReleaseCaptionButton(s, window, p, t);
         return 0;
       }
       break;
