@@ -14,11 +14,11 @@ std::unique_ptr<GameLink> BindFeatures(const FeatureContext& context) {
   BindInventoryEditor(context.form, context.game);
   BindTeleport(context.form, context.game, context.prompt);
   BindCodePatches(context.form, context.game, context.prompt, context.codeWriter);
-  BindMultipliers(context.form, context.game);
+  BindMultipliers(context.form, context.game, context.codeWriter);
   BindFlagSwitches(context.form, context.game);
   // The HP and MP guards are bound by the game link itself.
   return std::make_unique<GameLink>(context.form, context.mainWindow, context.processes,
-                                    context.windows);
+                                    context.windows, context.attachment);
 }
 
 }  // namespace ravelin

@@ -23,6 +23,7 @@ struct FeatureContext {
   CodeWriterPort& codeWriter;
   ProcessPort& processes;
   WindowPort& windows;
+  GameAttachment& attachment;  // the one game the monitor holds; game reads it
   WindowHandle mainWindow;
 };
 

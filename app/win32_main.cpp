@@ -57,11 +57,12 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
   // Every transfer goes through the notice: a game whose process refuses the
   // trainer's writes is told about once, instead of each write failing silently.
   DeniedWriteNotice port(processes, view, prompt);
-  GameAccess game(port, GamePid);
+  GameAttachment attachment;
+  GameAccess game(port, attachment);
   Win32CodeWriterPort codeWriter;
   Win32WindowPort windows;
   std::unique_ptr<GameLink> gameLink =
-      BindFeatures({view, game, prompt, codeWriter, port, windows,
+      BindFeatures({view, game, prompt, codeWriter, port, windows, attachment,
                     reinterpret_cast<WindowHandle>(view.Window())});
 
   Win32SkinLibrary skin(directory, EmbeddedSkinLibrary(), BuiltInSkin);

@@ -1,10 +1,12 @@
 #include "cheats/code_patches.h"
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "cheats/code_write.h"
+#include "cheats/multipliers.h"
 
 namespace ravelin {
 namespace {
@@ -130,6 +132,7 @@ constexpr PatchSwitch kSwitches[] = {
 struct Range {
   uint32_t begin, end;
   bool Overlaps(Range other) const { return begin < other.end && other.begin < end; }
+  bool Holds(uint32_t address) const { return address >= begin && address < end; }
 };
 
 Range PieceRange(const PatchSwitch& s) {
@@ -143,14 +146,43 @@ bool InCodeArea(uint32_t address) {
   return address >= kCodeAreaBegin && address < kCodeAreaEnd;
 }
 
+// The bytes a list writes on one side of the site/piece divide, by address.
+using ByteImage = std::map<uint32_t, uint8_t>;
+
+ByteImage ListImage(std::span<const PatchWrite> list, bool piece) {
+  ByteImage image;
+  for (const PatchWrite& step : list) {
+    const uint32_t address = ParseAddressText(step.address);
+    if (InCodeArea(address) != piece) continue;
+    for (uint32_t i = 0; i < step.size; ++i) image[address + i] = step.bytes[i];
+  }
+  return image;
+}
+
+// Contiguous addresses become one run, written by one transfer.
+std::vector<CodeWrite> Runs(const ByteImage& image) {
+  std::vector<CodeWrite> runs;
+  for (const auto& [address, byte] : image) {
+    if (runs.empty() || runs.back().address + runs.back().bytes.size() != address) {
+      runs.push_back({address, {}});
+    }
+    runs.back().bytes.push_back(byte);
+  }
+  return runs;
+}
+
+// The multiplier's amount: bytes 6..9 of the experience and money pieces.
+bool HasAmount(const PatchSwitch& s) {
+  return s.pieceRunSize == 15;
+}
+Range AmountRange(const PatchSwitch& s) {
+  return HasAmount(s) ? Range{s.piece + kAmountOffset, s.piece + kAmountOffset + 4} : Range{0, 0};
+}
+
 // The site as the on-list leaves it: the jump into the piece and its no-ops.
 PatchBytes JumpBytes(const PatchSwitch& s) {
-  PatchBytes bytes(s.siteSize);
-  for (const PatchWrite& step : s.on) {
-    const uint32_t address = ParseAddressText(step.address);
-    if (InCodeArea(address)) continue;
-    for (size_t i = 0; i < step.size; ++i) bytes[address - s.site + i] = step.bytes[i];
-  }
+  PatchBytes bytes;
+  for (const auto& [address, byte] : ListImage(s.on, false)) bytes.push_back(byte);
   return bytes;
 }
 
@@ -158,24 +190,52 @@ PatchBytes GameBytes(const PatchSwitch& s) {
   return PatchBytes(s.gameBytes.begin(), s.gameBytes.begin() + s.siteSize);
 }
 
-std::optional<PatchBytes> ReadSite(ProcessPort& port, int32_t pid, const PatchSwitch& s) {
+std::optional<PatchBytes> ReadSite(const GameSession& game, const PatchSwitch& s) {
   PatchBytes bytes(s.siteSize);
-  if (!ReadGameBytes(port, pid, s.site, bytes.data(), bytes.size())) return std::nullopt;
+  if (!game.ReadBytes(s.site, bytes.data(), bytes.size())) return std::nullopt;
   return bytes;
 }
 
-bool SiteJumps(ProcessPort& port, int32_t pid, const PatchSwitch& s) {
-  return ReadSite(port, pid, s) == JumpBytes(s);
+bool SiteJumps(const GameSession& game, const PatchSwitch& s) {
+  return ReadSite(game, s) == JumpBytes(s);
 }
+
+// The code area as the game holds it now.
+class CodeArea {
+ public:
+  explicit CodeArea(const GameSession& game)
+      : read_(game.ReadBytes(kCodeAreaBegin, bytes_, kSize)) {}
+  bool Read() const { return read_; }
+  uint8_t At(uint32_t address) const { return bytes_[address - kCodeAreaBegin]; }
+
+  // Whether the byte at address is this switch's own: the byte its on-list
+  // writes there, or any amount behind its own start of the instruction.
+  bool Own(const PatchSwitch& s, const ByteImage& own, uint32_t address) const {
+    if (AmountRange(s).Holds(address)) {
+      for (uint32_t a = s.piece; a < s.piece + kAmountOffset; ++a) {
+        if (At(a) != own.at(a)) return false;
+      }
+      return true;
+    }
+    return At(address) == own.at(address);
+  }
+  bool ClearOrOwn(const PatchSwitch& s, const ByteImage& own, uint32_t address) const {
+    return At(address) == 0 || Own(s, own, address);
+  }
+
+ private:
+  static constexpr size_t kSize = kCodeAreaEnd - kCodeAreaBegin;
+  uint8_t bytes_[kSize] = {};
+  bool read_;
+};
 
 // The other switches whose pieces share bytes with this one's and whose
 // sites jump into them right now.
-std::vector<const PatchSwitch*> InForceAround(ProcessPort& port, int32_t pid,
-                                              const PatchSwitch& self) {
+std::vector<const PatchSwitch*> InForceAround(const GameSession& game, const PatchSwitch& self) {
   std::vector<const PatchSwitch*> inForce;
   for (const PatchSwitch& other : kSwitches) {
     if (&other == &self || !PieceRange(other).Overlaps(PieceRange(self))) continue;
-    if (SiteJumps(port, pid, other)) inForce.push_back(&other);
+    if (SiteJumps(game, other)) inForce.push_back(&other);
   }
   return inForce;
 }
@@ -188,30 +248,24 @@ const PatchSwitch* RunningOver(const std::vector<const PatchSwitch*>& inForce,
   return nullptr;
 }
 
-// The steps of a list on one side of the site/piece divide, in the list's
-// order. Bytes that run in another switch's piece in force are left out
-// (the kill-all lists' last byte is the first of the set-2 experience piece).
-void AddSteps(std::span<const PatchWrite> list, bool piece,
-              const std::vector<const PatchSwitch*>& inForce, std::vector<CodeWrite>& writes) {
-  for (const PatchWrite& step : list) {
-    const uint32_t address = ParseAddressText(step.address);
-    if (InCodeArea(address) != piece) continue;
-    CodeWrite run{address, {}};
-    for (uint32_t i = 0; i < step.size; ++i) {
-      bool taken = false;
-      for (const PatchSwitch* other : inForce) {
-        const Range r = RunRange(*other);
-        if (address + i >= r.begin && address + i < r.end) taken = true;
-      }
-      if (taken) {
-        if (!run.bytes.empty()) writes.push_back(run);
-        run = {address + i + 1, {}};
-      } else {
-        run.bytes.push_back(step.bytes[i]);
-      }
-    }
-    if (!run.bytes.empty()) writes.push_back(run);
+// Bytes that run in another switch's piece in force are never written (the
+// kill-all lists' last byte is the first of the set-2 experience piece).
+bool TakenByOther(const std::vector<const PatchSwitch*>& inForce, uint32_t address) {
+  for (const PatchSwitch* other : inForce) {
+    if (RunRange(*other).Holds(address)) return true;
   }
+  return false;
+}
+
+// The trailing no-op of another switch's piece in force never runs: a piece
+// may take it over (the set-2 experience piece begins on kill-all's last byte).
+bool IdleByteOfOther(const std::vector<const PatchSwitch*>& inForce, const CodeArea& area,
+                     uint32_t address) {
+  for (const PatchSwitch* other : inForce) {
+    if (!PieceRange(*other).Holds(address) || RunRange(*other).Holds(address)) continue;
+    if (area.At(address) == ListImage(other->on, true).at(address)) return true;
+  }
+  return false;
 }
 
 std::wstring ConflictText(const PatchSwitch& other) {
@@ -221,86 +275,136 @@ std::wstring ConflictText(const PatchSwitch& other) {
   return text;
 }
 
+std::wstring_view AmountBox(const PatchSwitch& s) {
+  for (const MultiplierBox& m : MultiplierBoxes()) {
+    if (m.gate == s.box) return m.box;
+  }
+  return {};
+}
+
 class PatchHandler {
  public:
-  PatchHandler(const PatchSwitch& s, Form& form, const GameAccess& game, Prompt& prompt,
+  PatchHandler(const PatchSwitch& s, Form& form, const GameAccess& access, Prompt& prompt,
                CodeWriterPort& writer)
-      : s_(s), form_(form), game_(game), prompt_(prompt), writer_(writer) {}
+      : s_(s), form_(form), access_(access), prompt_(prompt), writer_(writer) {}
 
+  // One entry per user action: a click, or anything else that toggles the box.
   void operator()() const {
+    // The game as it is now: the question below lets the monitor run on.
+    const GameSession game = access_.Begin();
     if (form_.Checked(s_.box)) {
-      SwitchOn();
+      SwitchOn(game);
     } else {
-      SwitchOff();
+      SwitchOff(game);
     }
   }
 
  private:
   void Tell(std::wstring_view text) const { prompt_.Show(kInfoCaption, text, PromptButtons::kOk); }
 
-  void SwitchOn() const {
+  // After a failed write the box shows what the game really holds.
+  void ShowAsTheGameIs(const GameSession& game) const {
+    form_.SetChecked(s_.box, SiteJumps(game, s_));
+  }
+
+  void SwitchOn(const GameSession& game) const {
     if (prompt_.Show(kInfoCaption, s_.prompt, PromptButtons::kYesNo) != PromptAnswer::kYes) {
       form_.SetChecked(s_.box, false);
       return;
     }
-    // One id for the whole run: the monitor may change the live one meanwhile.
-    ProcessPort& port = game_.Port();
-    const int32_t pid = game_.Pid();
-    const std::optional<PatchBytes> site =
-        IsWritableGamePid(port, pid) ? ReadSite(port, pid, s_) : std::nullopt;
+    if (!game.StillAttached()) {
+      form_.SetChecked(s_.box, false);
+      Tell(kGameChangedText);
+      return;
+    }
+    const std::optional<PatchBytes> site = ReadSite(game, s_);
     const bool applied = site == JumpBytes(s_);
     if (!applied && site != GameBytes(s_)) {
       form_.SetChecked(s_.box, false);
       Tell(kPatchNotFitText);
       return;
     }
-    const std::vector<const PatchSwitch*> inForce = InForceAround(port, pid, s_);
+    const std::vector<const PatchSwitch*> inForce = InForceAround(game, s_);
     if (const PatchSwitch* other = RunningOver(inForce, s_)) {
       form_.SetChecked(s_.box, applied);
       Tell(ConflictText(*other));
       return;
     }
+    // The piece goes in with the amount its box shows. The code area is
+    // written only where it holds zeros or this switch's own bytes.
+    const ByteImage own = ListImage(s_.on, true);
+    ByteImage piece = own;
+    if (HasAmount(s_)) {
+      const PatchBytes amount = Int32Bytes(MultiplierAmount(form_.Text(AmountBox(s_))));
+      for (uint32_t i = 0; i < 4; ++i) piece[s_.piece + kAmountOffset + i] = amount[i];
+    }
+    const CodeArea area(game);
+    std::erase_if(piece, [&](const auto& entry) { return TakenByOther(inForce, entry.first); });
+    for (const auto& [address, byte] : piece) {
+      if (!area.Read() ||
+          !(area.ClearOrOwn(s_, own, address) || IdleByteOfOther(inForce, area, address))) {
+        form_.SetChecked(s_.box, applied);
+        Tell(kPatchNotFitText);
+        return;
+      }
+    }
     // The piece is complete before the site jumps into it.
-    std::vector<CodeWrite> writes;
-    AddSteps(s_.on, true, inForce, writes);
-    AddSteps(s_.on, false, inForce, writes);
-    const CodeWriteResult result = WriteCodeHeld(port, writer_, pid, writes);
+    std::vector<CodeWrite> writes = Runs(piece);
+    for (CodeWrite& run : Runs(ListImage(s_.on, false))) writes.push_back(std::move(run));
+    const CodeWriteResult result = WriteCodeHeld(game, writer_, writes);
     if (result == CodeWriteResult::kWritten) return;
-    // Nothing changed at the site, so the box shows whether it was on before.
-    form_.SetChecked(s_.box, applied);
-    Tell(result == CodeWriteResult::kBusy       ? kPatchBusyText
-         : result == CodeWriteResult::kNoAccess ? kPatchNoAccessText
-                                                : kPatchWriteFailedText);
+    ShowAsTheGameIs(game);
+    Tell(result == CodeWriteResult::kBusy          ? kPatchBusyText
+         : result == CodeWriteResult::kNoAccess    ? kPatchNoAccessText
+         : result == CodeWriteResult::kGameChanged ? kGameChangedText
+         : result == CodeWriteResult::kTorn        ? kCodeTornText
+                                                   : kPatchWriteFailedText);
   }
 
-  void SwitchOff() const {
-    ProcessPort& port = game_.Port();
-    const int32_t pid = game_.Pid();
-    if (!IsWritableGamePid(port, pid)) return;
+  void SwitchOff(const GameSession& game) const {
+    if (!game.HasGame()) return;
     // The site goes back first, and only from our jump; the piece is cleared
-    // only while no other site runs through its bytes.
-    const bool applied = SiteJumps(port, pid, s_);
-    const std::vector<const PatchSwitch*> inForce = InForceAround(port, pid, s_);
+    // only while no other site runs through its bytes, and only where it
+    // holds this switch's own bytes.
+    const bool applied = SiteJumps(game, s_);
+    const std::vector<const PatchSwitch*> inForce = InForceAround(game, s_);
     std::vector<CodeWrite> writes;
-    if (applied) AddSteps(s_.off, false, inForce, writes);
-    if (!RunningOver(inForce, s_)) AddSteps(s_.off, true, inForce, writes);
+    if (applied) writes = Runs(ListImage(s_.off, false));
+    const CodeArea area(game);
+    if (!RunningOver(inForce, s_) && area.Read()) {
+      const ByteImage own = ListImage(s_.on, true);
+      ByteImage clear = ListImage(s_.off, true);
+      std::erase_if(clear, [&](const auto& entry) {
+        return TakenByOther(inForce, entry.first) || !area.ClearOrOwn(s_, own, entry.first);
+      });
+      for (CodeWrite& run : Runs(clear)) writes.push_back(std::move(run));
+    }
     if (writes.empty()) return;
-    const CodeWriteResult result = WriteCodeHeld(port, writer_, pid, writes);
-    // A piece left behind no site jumps into is harmless; a site left
+    const CodeWriteResult result = WriteCodeHeld(game, writer_, writes);
+    if (result == CodeWriteResult::kWritten) return;
+    // A piece left behind that no site jumps into is harmless; a site left
     // jumping means the switch is still on.
-    if (result == CodeWriteResult::kWritten || !applied) return;
-    form_.SetChecked(s_.box, true);
+    ShowAsTheGameIs(game);
+    if (!form_.Checked(s_.box)) return;
     Tell(result == CodeWriteResult::kBusy       ? kUnpatchBusyText
          : result == CodeWriteResult::kNoAccess ? kUnpatchNoAccessText
+         : result == CodeWriteResult::kTorn     ? kCodeTornText
                                                 : kUnpatchWriteFailedText);
   }
 
   const PatchSwitch& s_;
   Form& form_;
-  const GameAccess& game_;
+  const GameAccess& access_;
   Prompt& prompt_;
   CodeWriterPort& writer_;
 };
+
+const PatchSwitch* FindSwitch(std::wstring_view box) {
+  for (const PatchSwitch& s : kSwitches) {
+    if (s.box == box) return &s;
+  }
+  return nullptr;
+}
 
 }  // namespace
 
@@ -308,10 +412,26 @@ std::span<const PatchSwitch> PatchSwitches() {
   return kSwitches;
 }
 
-void BindCodePatches(Form& form, const GameAccess& game, Prompt& prompt, CodeWriterPort& writer) {
+void BindCodePatches(Form& form, const GameAccess& access, Prompt& prompt, CodeWriterPort& writer) {
   for (const PatchSwitch& s : kSwitches) {
-    form.On(s.box, FormEvent::kClicked, PatchHandler(s, form, game, prompt, writer));
+    form.On(s.box, FormEvent::kClicked, PatchHandler(s, form, access, prompt, writer));
   }
+}
+
+bool WriteMultiplierAmount(const GameSession& game, CodeWriterPort& writer, std::wstring_view gate,
+                           int32_t amount) {
+  const PatchSwitch* s = FindSwitch(gate);
+  if (!s || !HasAmount(*s) || !game.StillAttached()) return false;
+  // Only into a piece in force that is this switch's own, whole.
+  if (!SiteJumps(game, *s)) return false;
+  const CodeArea area(game);
+  if (!area.Read()) return false;
+  const ByteImage own = ListImage(s->on, true);
+  for (const auto& [address, byte] : own) {
+    if (!area.Own(*s, own, address)) return false;
+  }
+  const CodeWrite write{s->piece + kAmountOffset, Int32Bytes(amount)};
+  return WriteCodeHeld(game, writer, {&write, 1}) == CodeWriteResult::kWritten;
 }
 
 }  // namespace ravelin

@@ -51,7 +51,11 @@ inline constexpr std::wstring_view kPatchBusyText =
     L"游戏正在执行要修改的代码，请稍后再试，游戏未作任何修改！";
 inline constexpr std::wstring_view kPatchNoAccessText =
     L"无法暂停游戏以安全地修改代码，游戏未作任何修改！";
-inline constexpr std::wstring_view kPatchWriteFailedText = L"写入游戏代码失败，此功能未开启！";
+inline constexpr std::wstring_view kPatchWriteFailedText = L"写入游戏代码失败，游戏未作任何修改！";
+inline constexpr std::wstring_view kCodeTornText =
+    L"写入游戏代码失败，且未能还原，请重新启动游戏！";
+inline constexpr std::wstring_view kGameChangedText =
+    L"确认期间游戏已不是原来那个，游戏未作任何修改！";
 inline constexpr std::wstring_view kUnpatchBusyText =
     L"游戏正在执行要还原的代码，请稍后再试，此功能仍然开启！";
 inline constexpr std::wstring_view kUnpatchNoAccessText =
@@ -62,8 +66,17 @@ inline constexpr std::wstring_view kPatchConflictHead = L"此功能与已开启�
 inline constexpr std::wstring_view kPatchConflictTail =
     L"”共用同一段代码，请先关闭它，游戏未作任何修改！";
 
+// Where the multiplier's amount lies in the experience and money pieces.
+inline constexpr uint32_t kAmountOffset = 6;
+
 // Binds the clicked handlers of the six boxes. Everything passed in must
 // outlive the form's handlers.
-void BindCodePatches(Form& form, const GameAccess& game, Prompt& prompt, CodeWriterPort& writer);
+void BindCodePatches(Form& form, const GameAccess& access, Prompt& prompt, CodeWriterPort& writer);
+
+// Writes amount as the multiplier of gate's piece (piece + 6) with the
+// game's threads held, only while gate's switch is in force with its own
+// piece. False when nothing was written.
+bool WriteMultiplierAmount(const GameSession& game, CodeWriterPort& writer, std::wstring_view gate,
+                           int32_t amount);
 
 }  // namespace ravelin

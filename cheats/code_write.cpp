@@ -27,31 +27,56 @@ bool AnyInside(const std::vector<uint32_t>& instructionPointers,
   return false;
 }
 
+// The threads are held: nothing runs while the list is written or put back.
+CodeWriteResult WriteWholeOrNothing(const GameSession& game, CodeWriterPort& writer,
+                                    std::span<const CodeWrite> writes) {
+  std::vector<PatchBytes> before;
+  before.reserve(writes.size());
+  for (const CodeWrite& write : writes) {
+    PatchBytes old(write.bytes.size());
+    if (!game.ReadBytes(write.address, old.data(), old.size())) {
+      return game.StillAttached() ? CodeWriteResult::kWriteFailed : CodeWriteResult::kGameChanged;
+    }
+    before.push_back(std::move(old));
+  }
+  size_t done = 0;
+  while (done < writes.size() && game.WriteBytesAt(writes[done].address, writes[done].bytes)) {
+    ++done;
+  }
+  CodeWriteResult result = CodeWriteResult::kWritten;
+  size_t touched = done;
+  if (done < writes.size()) {
+    // The failed run is put back too: a failed transfer may have written a part.
+    touched = done + 1;
+    bool restored = true;
+    for (size_t i = touched; i-- > 0;) {
+      restored = game.WriteBytesAt(writes[i].address, before[i]) && restored;
+    }
+    result = restored ? CodeWriteResult::kWriteFailed : CodeWriteResult::kTorn;
+  }
+  for (size_t i = 0; i < touched; ++i) {
+    writer.FlushInstructions(game.Pid(), writes[i].address, writes[i].bytes.size());
+  }
+  return result;
+}
+
 }  // namespace
 
-CodeWriteResult WriteCodeHeld(ProcessPort& port, CodeWriterPort& writer, int32_t pid,
+CodeWriteResult WriteCodeHeld(const GameSession& game, CodeWriterPort& writer,
                               std::span<const CodeWrite> writes) {
-  if (!IsWritableGamePid(port, pid)) return CodeWriteResult::kNoAccess;
+  if (!game.HasGame()) return CodeWriteResult::kNoAccess;
   for (int attempt = 0; attempt < kCodeWriteAttempts; ++attempt) {
+    // The id may name another process by now: its threads are not ours to hold.
+    if (!game.StillAttached() ||
+        ReadProcessIdentity(game.Port(), game.Pid()) != game.Target().identity) {
+      return CodeWriteResult::kGameChanged;
+    }
     if (attempt > 0) writer.Pause();
     ThreadsHeld held(writer);
     std::vector<uint32_t> instructionPointers;
-    if (!writer.SuspendThreads(pid, instructionPointers)) return CodeWriteResult::kNoAccess;
+    if (!writer.SuspendThreads(game.Pid(), instructionPointers)) return CodeWriteResult::kNoAccess;
     if (AnyInside(instructionPointers, writes)) continue;
-
-    CodeWriteResult result = CodeWriteResult::kWritten;
-    size_t written = 0;
-    for (const CodeWrite& write : writes) {
-      if (!WriteGameBytes(port, pid, write.address, write.bytes, 0)) {
-        result = CodeWriteResult::kWriteFailed;
-        break;
-      }
-      ++written;
-    }
-    for (size_t i = 0; i < written; ++i) {
-      writer.FlushInstructions(pid, writes[i].address, writes[i].bytes.size());
-    }
-    return result;
+    return WriteWholeOrNothing(game, writer, writes);
   }
   return CodeWriteResult::kBusy;
 }

@@ -1,6 +1,7 @@
 // Writing machine code into the running game so that no thread ever runs a
 // half-written instruction: the writes land while every thread of the game
-// is suspended and none of them is executing inside the bytes concerned.
+// is suspended and none of them is executing inside the bytes concerned,
+// and a list lands whole or not at all.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 
 namespace ravelin {
 
+// One contiguous run of bytes, written by one transfer.
 struct CodeWrite {
   uint32_t address;
   PatchBytes bytes;
@@ -19,19 +21,20 @@ struct CodeWrite {
 enum class CodeWriteResult {
   kWritten,
   kBusy,         // a thread stayed inside the bytes through every try
-  kNoAccess,     // the game's threads could not be suspended or read
-  kWriteFailed,  // a write failed; the ones after it were not made
+  kNoAccess,     // no game, or its threads could not be suspended or read
+  kGameChanged,  // the game is no longer the one the handler started with
+  kWriteFailed,  // a write failed; what was there before is back
+  kTorn,         // a write failed and putting the old bytes back failed too
 };
 
 // How often the threads are suspended and looked at before giving up.
 inline constexpr int kCodeWriteAttempts = 25;
 
-// Makes the writes in order, one transfer each, with the threads held, then
-// flushes the instruction cache and resumes every thread (in all cases).
-// The first failed write ends the list, so a site is never redirected into
-// a piece that is not complete, and a piece is never cleared while a site
-// that failed to be restored still jumps into it.
-CodeWriteResult WriteCodeHeld(ProcessPort& port, CodeWriterPort& writer, int32_t pid,
+// With the game's threads held: reads what each run covers, writes the runs
+// in order, one transfer each, and when one fails puts back what was read,
+// newest first, before any thread runs again. Then flushes the instruction
+// cache and resumes every thread (in all cases).
+CodeWriteResult WriteCodeHeld(const GameSession& game, CodeWriterPort& writer,
                               std::span<const CodeWrite> writes);
 
 }  // namespace ravelin

@@ -61,9 +61,10 @@ constexpr Preset kPresets[] = {
 
 }  // namespace
 
-void BindFlagSwitches(Form& form, const GameAccess& game) {
+void BindFlagSwitches(Form& form, const GameAccess& access) {
   for (const WarriorSkill& skill : kWarriorSkills) {
-    form.On(skill.box, FormEvent::kClicked, [&form, &game, &skill] {
+    form.On(skill.box, FormEvent::kClicked, [&form, &access, &skill] {
+      const GameSession game = access.Begin();
       if (!form.Checked(skill.box)) {
         game.WriteByte(skill.flag, 0);
         return;
@@ -77,11 +78,12 @@ void BindFlagSwitches(Form& form, const GameAccess& game) {
       }
     });
   }
-  form.On(kInvisibleBox, FormEvent::kClicked,
-          [&form, &game] { game.WriteInt16(kInvisibleFlag, form.Checked(kInvisibleBox) ? 1 : 0); });
+  form.On(kInvisibleBox, FormEvent::kClicked, [&form, &access] {
+    access.Begin().WriteInt16(kInvisibleFlag, form.Checked(kInvisibleBox) ? 1 : 0);
+  });
   for (const Preset& preset : kPresets) {
     form.On(preset.radio, FormEvent::kClicked,
-            [&game, &preset] { game.WriteInt32(preset.address, preset.value); });
+            [&access, &preset] { access.Begin().WriteInt32(preset.address, preset.value); });
   }
 }
 

@@ -1,5 +1,6 @@
 #include "cheats/multipliers.h"
 
+#include "cheats/code_patches.h"
 #include "ui/convert.h"
 
 namespace ravelin {
@@ -18,11 +19,23 @@ std::span<const MultiplierBox> MultiplierBoxes() {
   return kBoxes;
 }
 
-void BindMultipliers(Form& form, const GameAccess& game) {
+int32_t MultiplierAmount(std::wstring_view text) {
+  return NumberToInt32(TextToNumber(text) * 100.0);
+}
+
+void BindMultipliers(Form& form, const GameAccess& access, CodeWriterPort& writer) {
   for (const MultiplierBox& m : kBoxes) {
-    form.On(m.box, FormEvent::kContentChanged, [&form, &game, &m] {
+    form.On(m.box, FormEvent::kContentChanged, [&form, &access, &writer, &m] {
+      // A pasted "-5" or "300" becomes what may be written; the change that
+      // raises writes it.
+      const std::wstring text = form.Text(m.box);
+      const std::wstring limited = ByteInputText(text);
+      if (limited != text) {
+        form.SetText(m.box, limited);
+        return;
+      }
       if (!form.Checked(m.gate)) return;
-      game.WriteInt32(m.immediate, NumberToInt32(TextToNumber(form.Text(m.box)) * 100.0));
+      WriteMultiplierAmount(access.Begin(), writer, m.gate, MultiplierAmount(text));
     });
   }
 }

@@ -6,6 +6,7 @@
 #include <span>
 #include <string_view>
 
+#include "cheats/code_writer_port.h"
 #include "gamelink/game_access.h"
 #include "ui/form.h"
 
@@ -19,7 +20,13 @@ struct MultiplierBox {
 
 std::span<const MultiplierBox> MultiplierBoxes();
 
-// Binds the content-changed handlers of the four boxes.
-void BindMultipliers(Form& form, const GameAccess& game);
+// The amount a box's text stands for: its number times 100, truncated.
+int32_t MultiplierAmount(std::wstring_view text);
+
+// Binds the content-changed handlers of the four boxes. A box holds what is
+// written: its text is limited to 0..255 on every change. The amount is
+// written with the game's threads held, and only into the gate's own piece
+// in force.
+void BindMultipliers(Form& form, const GameAccess& access, CodeWriterPort& writer);
 
 }  // namespace ravelin

@@ -11,15 +11,19 @@ namespace {
 
 // Every field is its own open-read-close; a failure of one stops no other.
 void ReadCharacter(Form& form, const GameAccess& access, ReadBackFill& fill) {
+  const GameSession game = access.Begin();
   for (const CharacterField& field : kCharacterFields) {
-    fill.Show(form, field.box, access.TryReadInt32(field.address));
+    fill.Show(form, field.box, game.TryReadInt32(field.address));
   }
 }
 
 void WriteCharacterField(Form& form, const GameAccess& access, const ReadBackFill& fill,
                          const CharacterField& field) {
   if (fill.WriteBackSuppressed()) return;
-  access.WriteInt32(field.address, TextToInt32(form.Text(field.box)));
+  // A box emptied to type a new number writes nothing: 0 HP would kill.
+  const std::wstring text = form.Text(field.box);
+  if (text.empty()) return;
+  access.Begin().WriteInt32(field.address, TextToInt32(text));
 }
 
 }  // namespace

@@ -26,16 +26,17 @@ std::optional<std::string> SelectedSlotField(const Form& form, uint32_t offset) 
 
 void LoadSlot(Form& form, const GameAccess& access, ReadBackFill& fill) {
   if (!IsSlotIndex(form.Selection(kSlotList))) return;
+  const GameSession game = access.Begin();
   for (const SlotField& field : kSlotFields) {
     // Each fill writes back through the slot list, so into the slot just picked.
     if (auto address = SelectedSlotField(form, field.offset)) {
-      fill.Show(form, field.box, access.TryReadInt32(*address));
+      fill.Show(form, field.box, game.TryReadInt32(*address));
     }
   }
   // Selecting from code raises no selection change, so the skill is not
   // written back. The trait is never read; its buttons stay as they are.
   if (auto address = SelectedSlotField(form, kSkillOffset)) {
-    const std::optional<int32_t> skill = access.TryReadInt32(*address);
+    const std::optional<int32_t> skill = game.TryReadInt32(*address);
     if (skill && *skill >= 0 && *skill < kSkillCount) form.SetSelection(kSkillList, *skill);
   }
 }
@@ -43,8 +44,11 @@ void LoadSlot(Form& form, const GameAccess& access, ReadBackFill& fill) {
 void WriteSlotField(Form& form, const GameAccess& access, const ReadBackFill& fill,
                     const SlotField& field) {
   if (fill.WriteBackSuppressed()) return;
+  // A box emptied to type a new number writes nothing.
+  const std::wstring text = form.Text(field.box);
+  if (text.empty()) return;
   if (auto address = SelectedSlotField(form, field.offset)) {
-    access.WriteInt32(*address, TextToInt32(form.Text(field.box)));
+    access.Begin().WriteInt32(*address, TextToInt32(text));
   }
 }
 
@@ -52,11 +56,13 @@ void WriteSlotSkill(Form& form, const GameAccess& access) {
   auto address = SelectedSlotField(form, kSkillOffset);
   const int skill = form.Selection(kSkillList);
   if (!address || skill < 0 || skill >= kSkillCount) return;
-  access.WriteInt32(*address, skill);
+  access.Begin().WriteInt32(*address, skill);
 }
 
 void WriteSlotTrait(Form& form, const GameAccess& access, int32_t code) {
-  if (auto address = SelectedSlotField(form, kTraitOffset)) access.WriteInt32(*address, code);
+  if (auto address = SelectedSlotField(form, kTraitOffset)) {
+    access.Begin().WriteInt32(*address, code);
+  }
 }
 
 }  // namespace

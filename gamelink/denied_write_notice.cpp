@@ -39,6 +39,14 @@ void DeniedWriteNotice::Close(ProcessToken process) {
   port_.Close(process);
 }
 
+uint64_t DeniedWriteNotice::CreationTime(ProcessToken process) {
+  return port_.CreationTime(process);
+}
+
+uint64_t DeniedWriteNotice::ProcessCreationTime(int32_t pid) {
+  return port_.ProcessCreationTime(pid);
+}
+
 int32_t DeniedWriteNotice::OwnPid() const {
   return port_.OwnPid();
 }

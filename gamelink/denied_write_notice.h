@@ -30,6 +30,8 @@ class DeniedWriteNotice final : public ProcessPort {
   // player is told, the first time for this game.
   bool Write(ProcessToken process, uint32_t address, const void* data, size_t size) override;
   void Close(ProcessToken process) override;
+  uint64_t CreationTime(ProcessToken process) override;
+  uint64_t ProcessCreationTime(int32_t pid) override;
   int32_t OwnPid() const override;
   bool LastOpenDenied() const override;
 

@@ -43,6 +43,13 @@ WindowHandle FindTopWindow(WindowPort& port, std::wstring_view processName,
   return kNoWindow;
 }
 
+WindowHandle FindProcessWindow(WindowPort& port, std::wstring_view className, int32_t pid) {
+  for (const WindowRecord& window : port.VisibleTopWindows()) {
+    if (window.pid == pid && window.className == className) return window.handle;
+  }
+  return kNoWindow;
+}
+
 void SetWindowAlpha(WindowPort& port, WindowHandle window, uint8_t alpha, uint32_t colourKey,
                     bool keepStyle) {
   const uint32_t style =

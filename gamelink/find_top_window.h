@@ -20,6 +20,10 @@ constexpr std::wstring_view kGameWindowClass = L"ThunderRT6FormDC";
 WindowHandle FindTopWindow(WindowPort& port, std::wstring_view processName,
                            std::wstring_view className, std::wstring_view title);
 
+// The first visible top-level window of class className that process pid
+// owns; kNoWindow when it has none.
+WindowHandle FindProcessWindow(WindowPort& port, std::wstring_view className, int32_t pid);
+
 // Extended style and layered-window bits used by SetWindowAlpha.
 constexpr uint32_t kExLayered = 0x80000;   // WS_EX_LAYERED
 constexpr uint32_t kExTransparent = 0x20;  // WS_EX_TRANSPARENT

@@ -89,27 +89,79 @@ bool WriteGameByte(ProcessPort& port, int32_t pid, uint32_t address, int32_t val
   return WriteGameBytes(port, pid, address, {static_cast<uint8_t>(value)}, 0);
 }
 
-int32_t GameAccess::ReadInt32(std::string_view addressText) const {
-  return ReadGameInt32(port_, Pid(), ParseAddressText(addressText), 0, false);
+uint64_t ReadProcessIdentity(ProcessPort& port, int32_t pid) {
+  return pid == kSelfPid ? 0 : port.ProcessCreationTime(pid);
 }
-std::optional<int32_t> GameAccess::TryReadInt32(std::string_view addressText) const {
+
+namespace {
+
+// The refusal of the own process stays in IsWritableGamePid, its one place.
+template <typename Transfer>
+bool WithTarget(ProcessPort& port, const GameAttachment& attachment, const GameTarget& target,
+                Transfer transfer) {
+  if (!IsWritableGamePid(port, target.pid) || target.identity == 0) return false;
+  return attachment.WhileAttached(target, [&] {
+    return WithProcess(port, target.pid, [&](ProcessToken process) {
+      // A refused open still reaches the port's transfer, which fails and
+      // may tell the player why (DeniedWriteNotice).
+      if (process != 0 && port.CreationTime(process) != target.identity) return false;
+      return transfer(process);
+    });
+  });
+}
+
+}  // namespace
+
+bool ReadTargetBytes(ProcessPort& port, const GameAttachment& attachment, const GameTarget& target,
+                     uint32_t address, uint8_t* out, size_t size) {
+  std::vector<uint8_t> buffer(size);
+  const bool ok = WithTarget(port, attachment, target, [&](ProcessToken process) {
+    return port.Read(process, address, buffer.data(), size);
+  });
+  if (ok && size > 0) std::memcpy(out, buffer.data(), size);
+  return ok;
+}
+
+bool WriteTargetBytes(ProcessPort& port, const GameAttachment& attachment, const GameTarget& target,
+                      uint32_t address, const PatchBytes& bytes) {
+  return WithTarget(port, attachment, target, [&](ProcessToken process) {
+    return port.Write(process, address, bytes.data(), bytes.size());
+  });
+}
+
+PatchBytes Int32Bytes(int32_t value) {
+  const uint32_t v = static_cast<uint32_t>(value);
+  return {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
+          static_cast<uint8_t>(v >> 24)};
+}
+
+int32_t GameSession::ReadInt32(std::string_view addressText) const {
+  return TryReadInt32(addressText).value_or(-1);
+}
+std::optional<int32_t> GameSession::TryReadInt32(std::string_view addressText) const {
   uint8_t bytes[4] = {};
-  if (!ReadGameBytes(port_, Pid(), ParseAddressText(addressText), bytes, sizeof bytes)) {
-    return std::nullopt;
-  }
+  if (!ReadBytes(ParseAddressText(addressText), bytes, sizeof bytes)) return std::nullopt;
   return LittleEndianInt32(bytes);
 }
-bool GameAccess::WriteInt32(std::string_view addressText, int32_t value) const {
-  return WriteGameInt32(port_, Pid(), ParseAddressText(addressText), value);
+bool GameSession::ReadBytes(uint32_t address, uint8_t* out, size_t size) const {
+  return ReadTargetBytes(*port_, *attachment_, target_, address, out, size);
 }
-bool GameAccess::WriteInt16(std::string_view addressText, int32_t value) const {
-  return WriteGameInt16(port_, Pid(), ParseAddressText(addressText), value);
+bool GameSession::WriteInt32(std::string_view addressText, int32_t value) const {
+  return WriteBytesAt(ParseAddressText(addressText), Int32Bytes(value));
 }
-bool GameAccess::WriteByte(std::string_view addressText, int32_t value) const {
-  return WriteGameByte(port_, Pid(), ParseAddressText(addressText), value);
+bool GameSession::WriteInt16(std::string_view addressText, int32_t value) const {
+  const uint32_t v = static_cast<uint32_t>(value);
+  return WriteBytesAt(ParseAddressText(addressText),
+                      {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)});
 }
-bool GameAccess::WriteBytes(std::string_view addressText, const PatchBytes& bytes) const {
-  return WriteGameBytes(port_, Pid(), ParseAddressText(addressText), bytes, 0);
+bool GameSession::WriteByte(std::string_view addressText, int32_t value) const {
+  return WriteBytesAt(ParseAddressText(addressText), {static_cast<uint8_t>(value)});
+}
+bool GameSession::WriteBytes(std::string_view addressText, const PatchBytes& bytes) const {
+  return WriteBytesAt(ParseAddressText(addressText), bytes);
+}
+bool GameSession::WriteBytesAt(uint32_t address, const PatchBytes& bytes) const {
+  return WriteTargetBytes(*port_, *attachment_, target_, address, bytes);
 }
 
 }  // namespace ravelin

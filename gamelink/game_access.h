@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "gamelink/game_attachment.h"
 #include "gamelink/process_port.h"
 
 namespace ravelin {
@@ -39,28 +40,67 @@ bool WriteGameBytes(ProcessPort& port, int32_t pid, uint32_t address, const Patc
 
 bool IsWritableGamePid(const ProcessPort& port, int32_t pid);
 
-// What the features hold: the port and the live game id, with the address
-// given as AddressText and turned right before each transfer. Every read
-// passes fallback 0 with the flag cleared, so a failed read gives -1.
-class GameAccess {
- public:
-  GameAccess(ProcessPort& port, const std::atomic<int32_t>& gamePid)
-      : port_(port), gamePid_(gamePid) {}
+// The creation time of process pid, asked with the least rights; 0 when it
+// cannot be told (no such process, or the own one as -1).
+uint64_t ReadProcessIdentity(ProcessPort& port, int32_t pid);
 
-  int32_t Pid() const { return gamePid_.load(); }
-  ProcessPort& Port() const { return port_; }
+// One transfer to the attached game: refused for pid -1, 0 and the own
+// process, dropped when target is no longer the attachment, and failed when
+// the process opened is not the one attached (its id was given again).
+bool ReadTargetBytes(ProcessPort& port, const GameAttachment& attachment, const GameTarget& target,
+                     uint32_t address, uint8_t* out, size_t size);
+bool WriteTargetBytes(ProcessPort& port, const GameAttachment& attachment, const GameTarget& target,
+                      uint32_t address, const PatchBytes& bytes);
+
+PatchBytes Int32Bytes(int32_t value);
+
+// The game as one handler sees it: the attachment taken when the handler
+// started. Every transfer goes to that process only, and none is made once
+// the monitor has attached another (or none). Reads pass fallback 0 with
+// the flag cleared, so a failed read gives -1.
+class GameSession {
+ public:
+  GameSession(ProcessPort& port, const GameAttachment& attachment, GameTarget target)
+      : port_(&port), attachment_(&attachment), target_(target) {}
+
+  int32_t Pid() const { return target_.pid; }
+  const GameTarget& Target() const { return target_; }
+  ProcessPort& Port() const { return *port_; }
+  // The game is still the one this session began with (no transfer).
+  bool StillAttached() const { return attachment_->Current().generation == target_.generation; }
+  // There is a game to write to at all: an id other than -1, 0 and the own.
+  bool HasGame() const { return IsWritableGamePid(*port_, target_.pid); }
 
   int32_t ReadInt32(std::string_view addressText) const;
   // The same read, telling a failed read from a stored -1.
   std::optional<int32_t> TryReadInt32(std::string_view addressText) const;
+  bool ReadBytes(uint32_t address, uint8_t* out, size_t size) const;
   bool WriteInt32(std::string_view addressText, int32_t value) const;
   bool WriteInt16(std::string_view addressText, int32_t value) const;
   bool WriteByte(std::string_view addressText, int32_t value) const;
   bool WriteBytes(std::string_view addressText, const PatchBytes& bytes) const;
+  bool WriteBytesAt(uint32_t address, const PatchBytes& bytes) const;
+
+ private:
+  ProcessPort* port_;
+  const GameAttachment* attachment_;
+  GameTarget target_;
+};
+
+// What the features hold: the port and the attachment the monitor keeps.
+// A handler calls Begin once, at its start, and makes every transfer
+// through the session it gets.
+class GameAccess {
+ public:
+  GameAccess(ProcessPort& port, const GameAttachment& attachment)
+      : port_(port), attachment_(attachment) {}
+
+  GameSession Begin() const { return GameSession(port_, attachment_, attachment_.Current()); }
+  ProcessPort& Port() const { return port_; }
 
  private:
   ProcessPort& port_;
-  const std::atomic<int32_t>& gamePid_;
+  const GameAttachment& attachment_;
 };
 
 }  // namespace ravelin

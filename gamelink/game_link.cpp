@@ -5,11 +5,12 @@
 
 namespace ravelin {
 
-GameLink::GameLink(Form& form, WindowHandle mainWindow, ProcessPort& processes, WindowPort& windows)
+GameLink::GameLink(Form& form, WindowHandle mainWindow, ProcessPort& processes, WindowPort& windows,
+                   GameAttachment& attachment)
     : form_(form),
-      hpGuard_(kHpGuard, processes, board_),
-      mpGuard_(kMpGuard, processes, board_),
-      monitor_(form, mainWindow, processes, windows, board_, [this] {
+      hpGuard_(kHpGuard, processes, board_, attachment),
+      mpGuard_(kMpGuard, processes, board_, attachment),
+      monitor_(form, mainWindow, processes, windows, board_, attachment, [this] {
         // The boxes were unchecked without a clicked event: stop the guards.
         hpGuard_.Stop();
         mpGuard_.Stop();
@@ -45,8 +46,8 @@ void GameLink::Start() {
 }
 
 std::unique_ptr<GameLink> StartGameLink(Form& form, WindowHandle mainWindow, ProcessPort& processes,
-                                        WindowPort& windows) {
-  auto link = std::make_unique<GameLink>(form, mainWindow, processes, windows);
+                                        WindowPort& windows, GameAttachment& attachment) {
+  auto link = std::make_unique<GameLink>(form, mainWindow, processes, windows, attachment);
   link->Start();
   return link;
 }

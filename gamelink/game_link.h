@@ -2,7 +2,7 @@
 // their check boxes, wired to one Form.
 //
 // Start-up, on the window's thread, as the last step of the created handler:
-//   gameLink = StartGameLink(form, mainWindow, processPort, windowPort);
+//   gameLink = StartGameLink(form, mainWindow, processPort, windowPort, attachment);
 // Keep the returned object until the message loop has ended and destroy it
 // on the window's thread before the Form and the ports: that stops the
 // monitor and any guard.
@@ -10,6 +10,7 @@
 
 #include <memory>
 
+#include "gamelink/game_attachment.h"
 #include "gamelink/guards.h"
 #include "gamelink/monitor.h"
 #include "gamelink/process_port.h"
@@ -24,7 +25,9 @@ class GameLink {
   // Binds the clicked events of 选择框_HP保护 and 选择框_MP保护 and the
   // content-changed events of 编辑框1 and 编辑框2 (the thresholds the guard
   // threads read, kept as numbers). Starts no thread.
-  GameLink(Form& form, WindowHandle mainWindow, ProcessPort& processes, WindowPort& windows);
+  // The monitor keeps attachment, which the features' GameAccess reads.
+  GameLink(Form& form, WindowHandle mainWindow, ProcessPort& processes, WindowPort& windows,
+           GameAttachment& attachment);
   ~GameLink();
   GameLink(const GameLink&) = delete;
   GameLink& operator=(const GameLink&) = delete;
@@ -49,6 +52,6 @@ class GameLink {
 
 // Creates the game link, binds its handlers and starts the monitor.
 std::unique_ptr<GameLink> StartGameLink(Form& form, WindowHandle mainWindow, ProcessPort& processes,
-                                        WindowPort& windows);
+                                        WindowPort& windows, GameAttachment& attachment);
 
 }  // namespace ravelin

@@ -11,8 +11,9 @@ bool GuardShouldRestore(int32_t current, double threshold) {
   return !(static_cast<double>(current) - threshold > 0.0000001);
 }
 
-Guard::Guard(const GuardSettings& settings, ProcessPort& port, StatusBoard& board)
-    : settings_(settings), port_(port), board_(board) {}
+Guard::Guard(const GuardSettings& settings, ProcessPort& port, StatusBoard& board,
+             const GameAttachment& attachment)
+    : settings_(settings), port_(port), board_(board), attachment_(attachment) {}
 
 Guard::~Guard() {
   Stop();
@@ -55,12 +56,15 @@ void Guard::Run() {
 }
 
 void Guard::Handle(const StatusReading& reading) {
-  // Only a reading of a live game counts, and only while that game is still
-  // the one attached; WriteGameInt32 refuses -1, 0 and the own process.
-  if (!reading.loaded || reading.pid != GamePid.load()) return;
+  // Only a reading of a live game counts, and the write is dropped once that
+  // game is no longer the one attached.
+  if (!reading.loaded) return;
+  // A failed read holds -1: written back it would set HP or MP to -1, and
+  // compared it would ask for a restore nobody needs.
+  if (!reading.readOk[settings_.current] || !reading.readOk[settings_.maximum]) return;
   if (!GuardShouldRestore(reading.values[settings_.current], threshold_.load())) return;
-  WriteGameInt32(port_, reading.pid, ParseAddressText(settings_.addressText),
-                 reading.values[settings_.maximum]);
+  WriteTargetBytes(port_, attachment_, reading.target, ParseAddressText(settings_.addressText),
+                   Int32Bytes(reading.values[settings_.maximum]));
 }
 
 }  // namespace ravelin

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <thread>
 
+#include "gamelink/game_attachment.h"
 #include "gamelink/process_port.h"
 #include "gamelink/status_board.h"
 
@@ -39,7 +40,9 @@ bool GuardShouldRestore(int32_t current, double threshold);
 
 class Guard {
  public:
-  Guard(const GuardSettings& settings, ProcessPort& port, StatusBoard& board);
+  // Writes go to the game of the reading, only while it is still attached.
+  Guard(const GuardSettings& settings, ProcessPort& port, StatusBoard& board,
+        const GameAttachment& attachment);
   ~Guard();
   Guard(const Guard&) = delete;
   Guard& operator=(const Guard&) = delete;
@@ -66,6 +69,7 @@ class Guard {
   const GuardSettings& settings_;
   ProcessPort& port_;
   StatusBoard& board_;
+  const GameAttachment& attachment_;
   std::atomic<double> threshold_{0.0};
   std::atomic<bool> stop_{false};
   std::thread thread_;

@@ -1,5 +1,7 @@
 #include "gamelink/monitor.h"
 
+#include <algorithm>
+
 #include "gamelink/find_top_window.h"
 #include "gamelink/game_access.h"
 #include "gamelink/globals.h"
@@ -42,7 +44,8 @@ struct GameMonitor::Display {
   bool loaded = false;
   // A not-loaded cycle was merged in: uncheck the boxes, empty the list.
   bool unloadSeen = false;
-  CharacterStatus shown{};  // the previous cycle's values
+  uint64_t unloadNumber = 0;  // the last not-loaded cycle's number
+  CharacterStatus shown{};    // the previous cycle's values
   // 标签28 after the cycle; nothing when it keeps its text.
   std::optional<std::wstring> location;
 };
@@ -65,6 +68,7 @@ class GameMonitor::Pipe : public std::enable_shared_from_this<Pipe> {
       if (pending_) {
         Display& older = *pending_;
         display.unloadSeen = display.unloadSeen || older.unloadSeen;
+        display.unloadNumber = std::max(display.unloadNumber, older.unloadNumber);
         if (!display.location) display.location = std::move(older.location);
         older = std::move(display);
         return;
@@ -75,6 +79,9 @@ class GameMonitor::Pipe : public std::enable_shared_from_this<Pipe> {
       if (auto pipe = weak.lock()) pipe->ApplyPending();
     });
   }
+
+  // Any thread: the number of the last not-loaded display applied.
+  uint64_t UnloadsApplied() const { return unloadsApplied_.load(); }
 
  private:
   // Window's thread.
@@ -103,6 +110,7 @@ class GameMonitor::Pipe : public std::enable_shared_from_this<Pipe> {
       }
       if (boxesUnchecked_) boxesUnchecked_();
       if (form_.ItemCount(L"列表框1") > 0) form_.DeleteAllItems(L"列表框1");
+      unloadsApplied_.store(d.unloadNumber);
     }
     const CharacterStatus& v = d.shown;
     auto pair = [](int32_t left, int32_t right) {
@@ -139,42 +147,74 @@ class GameMonitor::Pipe : public std::enable_shared_from_this<Pipe> {
   std::function<void()> boxesUnchecked_;
   std::mutex mutex_;
   std::optional<Display> pending_;
+  std::atomic<uint64_t> unloadsApplied_{0};
   std::optional<uint8_t> appliedAlpha_;  // window's thread only
   uint32_t appliedStyle_ = 0;
 };
 
 GameMonitor::GameMonitor(Form& form, WindowHandle mainWindow, ProcessPort& processes,
-                         WindowPort& windows, StatusBoard& board,
+                         WindowPort& windows, StatusBoard& board, GameAttachment& attachment,
                          std::function<void()> boxesUnchecked)
     : processes_(processes),
       windows_(windows),
       board_(board),
+      attachment_(attachment),
       pipe_(std::make_shared<Pipe>(form, mainWindow, windows, std::move(boxesUnchecked))) {}
 
 GameMonitor::~GameMonitor() {
   Stop();
 }
 
+bool GameMonitor::FindGame() {
+  const GameTarget held = attachment_.Current();
+  if (held.pid != -1) {
+    // The attached process stays the game while it owns a visible game
+    // window, whichever window comes first; a process that has taken over
+    // its id is another one.
+    const WindowHandle window = FindProcessWindow(windows_, kGameWindowClass, held.pid);
+    if (windows_.IsWindow(window) && ReadProcessIdentity(processes_, held.pid) == held.identity) {
+      return true;
+    }
+    attachment_.Detach();
+    return false;
+  }
+  // Until the window's thread has shown the last not-loaded cycle, a box
+  // may still be checked for the game that went away.
+  if (pipe_->UnloadsApplied() < unloadsHanded_) return false;
+  const WindowHandle window = FindTopWindow(windows_, L"", kGameWindowClass, L"");
+  const int32_t owner = windows_.WindowProcessId(window);
+  if (!windows_.IsWindow(window)) return false;
+  if (IsWritableGamePid(processes_, owner)) {
+    if (const uint64_t identity = ReadProcessIdentity(processes_, owner)) {
+      attachment_.Attach(owner, identity);
+    }
+  }
+  return true;
+}
+
 void GameMonitor::RunCycle() {
-  const WindowHandle game = FindTopWindow(windows_, L"", kGameWindowClass, L"");
-  const int32_t owner = windows_.WindowProcessId(game);
-  const int32_t pid = owner == 0 ? -1 : owner;
-  GamePid.store(pid);
-  const bool loaded = windows_.IsWindow(game);
+  const bool loaded = FindGame();
+  const GameTarget target = attachment_.Current();
+  GamePid.store(target.pid);
 
   Display display;
   display.loaded = loaded;
   display.unloadSeen = !loaded;
+  if (!loaded) display.unloadNumber = ++unloadsHanded_;
   display.shown = status_;
   if (!loaded) display.location = L" ";
 
-  // Without a game id every access would reach the trainer itself, so the
-  // reads are skipped and hold what a failed read gives.
-  const bool attached = IsWritableGamePid(processes_, pid);
+  // Only the attached game is read; without one every value holds what a
+  // failed read gives.
+  StatusReadOk readOk{};
   for (int i = 0; i < kStatusCount; ++i) {
     int32_t value = -1;
-    if (attached) {
-      value = ReadGameInt32(processes_, pid, ParseAddressText(kStatusAddressTexts[i]), 0, false);
+    uint8_t bytes[4] = {};
+    if (loaded && ReadTargetBytes(processes_, attachment_, target,
+                                  ParseAddressText(kStatusAddressTexts[i]), bytes, sizeof bytes)) {
+      value = static_cast<int32_t>(bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) |
+                                   (static_cast<uint32_t>(bytes[3]) << 24));
+      readOk[i] = true;
     }
     if (i == kStatusX || i == kStatusY) {
       // Wraps like the 32-bit value it is instead of overflowing.
@@ -182,7 +222,7 @@ void GameMonitor::RunCycle() {
     }
     status_[i] = value;
   }
-  board_.Publish(pid, loaded, status_);
+  board_.Publish(target, loaded, status_, readOk);
 
   if (auto name = MapName(status_[kStatusMapGroup], status_[kStatusMapNumber])) {
     display.location = LocationText(*name, status_[kStatusX], status_[kStatusY]);

@@ -2,6 +2,13 @@
 // character's live values and shows them, the game's state and the window's
 // opacity.
 //
+// One game at a time. A new attach takes the first visible window of the
+// game's class; from then on the monitor holds on to that process (checked
+// by its creation time, not its id) while it owns a visible game window,
+// whatever window comes first. When it goes, that cycle is not loaded and
+// detaches it; no other game is attached until the window's thread has run
+// the not-loaded actions (boxes unchecked, guards stopped, list emptied).
+//
 // Threads. RunCycle runs on the monitor thread and touches no control: it
 // publishes its reading on the StatusBoard (for the guards) and hands the
 // display to the window's thread with Form::Post. Displays not yet applied
@@ -22,6 +29,7 @@
 #include <string_view>
 #include <thread>
 
+#include "gamelink/game_attachment.h"
 #include "gamelink/process_port.h"
 #include "gamelink/status_board.h"
 #include "gamelink/window_port.h"
@@ -44,8 +52,10 @@ class GameMonitor {
   // mainWindow is the trainer's own window, whose opacity follows 滑块条1.
   // boxesUnchecked runs on the window's thread after a not-loaded display
   // has unchecked the boxes (the guards stop there).
+  // The monitor keeps attachment: it attaches the game it finds and holds
+  // on to that process while it owns a visible game window.
   GameMonitor(Form& form, WindowHandle mainWindow, ProcessPort& processes, WindowPort& windows,
-              StatusBoard& board, std::function<void()> boxesUnchecked);
+              StatusBoard& board, GameAttachment& attachment, std::function<void()> boxesUnchecked);
   ~GameMonitor();  // stops the thread; displays still queued do nothing
   GameMonitor(const GameMonitor&) = delete;
   GameMonitor& operator=(const GameMonitor&) = delete;
@@ -65,10 +75,14 @@ class GameMonitor {
   class Pipe;
 
   void Run();
+  // Whether the game is loaded this cycle; attaches or detaches on the way.
+  bool FindGame();
 
   ProcessPort& processes_;
   WindowPort& windows_;
   StatusBoard& board_;
+  GameAttachment& attachment_;
+  uint64_t unloadsHanded_ = 0;  // not-loaded displays handed to the window's thread
   std::shared_ptr<Pipe> pipe_;
   CharacterStatus status_{};  // 0 until the first read
 

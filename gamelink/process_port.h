@@ -19,6 +19,12 @@ class ProcessPort {
   virtual bool Write(ProcessToken process, uint32_t address, const void* data, size_t size) = 0;
   // Called for every token Open returned, the pseudo-handle and 0 included.
   virtual void Close(ProcessToken process) = 0;
+  // When the opened process was created; 0 when it cannot be told. A process
+  // id that the system gives again later belongs to a process created later.
+  virtual uint64_t CreationTime(ProcessToken process) = 0;
+  // The same for process pid, asked with the least rights, so a game that
+  // refuses the trainer's writes still tells it; 0 for no such process.
+  virtual uint64_t ProcessCreationTime(int32_t pid) = 0;
   // The id of the process the port runs in; no write may ever reach it.
   virtual int32_t OwnPid() const = 0;
   // Whether this thread's last Open failed for want of rights (the process

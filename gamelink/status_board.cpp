@@ -2,13 +2,15 @@
 
 namespace ravelin {
 
-void StatusBoard::Publish(int32_t pid, bool loaded, const CharacterStatus& values) {
+void StatusBoard::Publish(const GameTarget& target, bool loaded, const CharacterStatus& values,
+                          const StatusReadOk& readOk) {
   {
     std::lock_guard lock(mutex_);
     ++latest_.sequence;
-    latest_.pid = pid;
+    latest_.target = target;
     latest_.loaded = loaded;
     latest_.values = values;
+    latest_.readOk = readOk;
   }
   changed_.notify_all();
 }

@@ -10,6 +10,8 @@
 #include <optional>
 #include <string_view>
 
+#include "gamelink/game_attachment.h"
+
 namespace ravelin {
 
 // The twelve values, in the order they are read.
@@ -44,18 +46,23 @@ constexpr std::array<std::string_view, kStatusCount> kStatusAddressTexts = {
 // shown = stored + 7, written = target - 7.
 constexpr int32_t kCoordinateBias = 7;
 
+// Which of the twelve reads succeeded (a failed one holds -1).
+using StatusReadOk = std::array<bool, kStatusCount>;
+
 // One cycle's result as the guards see it.
 struct StatusReading {
   uint64_t sequence = 0;  // 0: no cycle has run yet
-  int32_t pid = 0;        // GamePid of the cycle
+  GameTarget target;      // the game attached in the cycle
   bool loaded = false;    // the game window existed
   CharacterStatus values{};
+  StatusReadOk readOk{};
 };
 
 class StatusBoard {
  public:
   // Called by the monitor once per cycle; wakes every waiting guard.
-  void Publish(int32_t pid, bool loaded, const CharacterStatus& values);
+  void Publish(const GameTarget& target, bool loaded, const CharacterStatus& values,
+               const StatusReadOk& readOk);
   StatusReading Latest() const;
   // Blocks until a reading newer than `seen` exists or `stop` is set (read
   // under the board's lock, so set it and call WakeAll). Nothing on stop.

@@ -48,6 +48,25 @@ bool Win32ProcessPort::LastOpenDenied() const {
   return tLastOpenDenied;
 }
 
+uint64_t Win32ProcessPort::CreationTime(ProcessToken process) {
+  if (process == 0) return 0;
+  FILETIME created{}, exited{}, kernel{}, user{};
+  if (!GetProcessTimes(ToHandle(process), &created, &exited, &kernel, &user)) return 0;
+  return (uint64_t{created.dwHighDateTime} << 32) | created.dwLowDateTime;
+}
+
+uint64_t Win32ProcessPort::ProcessCreationTime(int32_t pid) {
+  if (pid <= 0) return 0;
+  // Limited query rights are granted even on a process that runs with more
+  // rights than this one.
+  const HANDLE process =
+      OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
+  if (!process) return 0;
+  const uint64_t created = CreationTime(reinterpret_cast<ProcessToken>(process));
+  CloseHandle(process);
+  return created;
+}
+
 int32_t Win32ProcessPort::OwnPid() const {
   return static_cast<int32_t>(GetCurrentProcessId());
 }

@@ -3,6 +3,7 @@
 #include <limits>
 #include <string>
 
+#include "gamelink/map_names.h"
 #include "gamelink/status_board.h"
 #include "ui/convert.h"
 
@@ -20,6 +21,8 @@ constexpr std::wstring_view kAlreadyThere =
     L"丫的，你压根就没动，传你妹啊!!!还是先去转转吧！別逼我罷工！！！！";
 constexpr std::wstring_view kNoMapName = L"恭喜，你踩到了一颗地雷！！！！！";
 constexpr std::wstring_view kNotAPlace = L"这坐标缺胳膊少腿的，让我往哪传啊？先去记个正经坐标吧！";
+constexpr std::wstring_view kGameChanged = L"趁你犹豫的功夫，游戏已经换了一个，这次不传了！";
+constexpr std::wstring_view kMapChanged = L"趁你犹豫的功夫，你已经换了地图，这次不传了！";
 constexpr std::wstring_view kConfirmCaption = L"開始傳送：";
 constexpr std::wstring_view kConfirmHead = L"各位旅客请注意，本次航班即将到达目的地：";
 constexpr std::wstring_view kConfirmTail =
@@ -49,14 +52,47 @@ std::optional<int32_t> ParseWholeNumber(std::wstring_view text) {
   return static_cast<int32_t>(value);
 }
 
-void RecordPosition(Form& form, Prompt& prompt) {
+// A map is its group and number: a name may stand for two ("海滩").
+struct MapPair {
+  int32_t group;
+  int32_t number;
+  bool operator==(const MapPair&) const = default;
+};
+
+std::optional<MapPair> ReadMapPair(const GameSession& game) {
+  const std::optional<int32_t> group = game.TryReadInt32(kStatusAddressTexts[kStatusMapGroup]);
+  const std::optional<int32_t> number = game.TryReadInt32(kStatusAddressTexts[kStatusMapNumber]);
+  if (!group || !number) return std::nullopt;
+  return MapPair{*group, *number};
+}
+
+// Kept with a list item: only pairs of the map table (small positive
+// numbers) are kept, so 0 is "none".
+int32_t PackMapPair(MapPair pair) {
+  return (pair.group << 16) | pair.number;
+}
+std::optional<MapPair> UnpackMapPair(int32_t data) {
+  if (data == 0) return std::nullopt;
+  return MapPair{data >> 16, data & 0xFFFF};
+}
+
+void RecordPosition(Form& form, const GameAccess& access, Prompt& prompt) {
   const std::wstring selected = form.ItemText(kPlaceList, form.Selection(kPlaceList));
   const std::wstring current = form.Text(kCurrentPlace);
   if (selected == current) {
     Tell(prompt, kNotMovedSinceRecord);
     return;
   }
-  form.SetSelection(kPlaceList, form.AddItem(kPlaceList, current));
+  const int item = form.AddItem(kPlaceList, current);
+  form.SetSelection(kPlaceList, item);
+  // The map the label names, unless the character changed maps since the
+  // monitor wrote it: then the entry goes by its name alone.
+  if (const std::optional<MapPair> here = ReadMapPair(access.Begin())) {
+    const std::optional<std::wstring_view> name = MapName(here->group, here->number);
+    if (name && *name == SplitLocationText(current).name) {
+      form.SetItemData(kPlaceList, item, PackMapPair(*here));
+    }
+  }
 }
 
 void DeletePosition(Form& form) {
@@ -73,8 +109,14 @@ void TeleportToEntry(Form& form, const GameAccess& access, Prompt& prompt) {
   const std::wstring currentText = form.Text(kCurrentPlace);  // read once
   const LocationParts entry = SplitLocationText(entryText);
   const LocationParts current = SplitLocationText(currentText);
+  const GameSession game = access.Begin();
+  const std::optional<MapPair> entryMap = UnpackMapPair(form.ItemData(kPlaceList, selected));
+  const std::optional<MapPair> here = ReadMapPair(game);
 
-  if (entry.name != current.name) return Tell(prompt, kOtherMap);
+  // The same map is the same group and number; an entry without them goes
+  // by the name.
+  const bool sameMap = entryMap ? here == entryMap : entry.name == current.name;
+  if (!sameMap) return Tell(prompt, kOtherMap);
   if (entry.coordinates == current.coordinates) return Tell(prompt, kAlreadyThere);
   if (entry.name.empty()) return Tell(prompt, kNoMapName);
   // A place that is no map name and two whole numbers (the blank the label
@@ -86,9 +128,16 @@ void TeleportToEntry(Form& form, const GameAccess& access, Prompt& prompt) {
   question.append(entry.name).append(L" ").append(Int32ToText(target->x));
   question.append(L"，").append(Int32ToText(target->y)).append(kConfirmTail);
   if (prompt.Show(kConfirmCaption, question, PromptButtons::kYesNo) != PromptAnswer::kYes) return;
-  // The second write is made even when the first fails.
-  access.WriteInt32(kPositionXAddress, target->x - kCoordinateBias);
-  access.WriteInt32(kPositionYAddress, target->y - kCoordinateBias);
+  // The game ran on while the box was open: still the same game, on the
+  // same map as checked?
+  if (!game.StillAttached()) return Tell(prompt, kGameChanged);
+  if (ReadMapPair(game) != here) return Tell(prompt, kMapChanged);
+  // x and y lie side by side: one transfer, so the game never sees a new x
+  // with an old y.
+  PatchBytes position = Int32Bytes(target->x - kCoordinateBias);
+  const PatchBytes y = Int32Bytes(target->y - kCoordinateBias);
+  position.insert(position.end(), y.begin(), y.end());
+  game.WriteBytes(kPositionXAddress, position);
 }
 
 }  // namespace
@@ -111,7 +160,8 @@ std::optional<Coordinates> ParseCoordinates(std::wstring_view text) {
 }
 
 void BindTeleport(Form& form, const GameAccess& access, Prompt& prompt) {
-  form.On(L"按钮_记录", FormEvent::kClicked, [&form, &prompt] { RecordPosition(form, prompt); });
+  form.On(L"按钮_记录", FormEvent::kClicked,
+          [&form, access, &prompt] { RecordPosition(form, access, prompt); });
   form.On(L"按钮_删除", FormEvent::kClicked, [&form] { DeletePosition(form); });
   form.On(L"按钮_传送", FormEvent::kClicked,
           [&form, access, &prompt] { TeleportToEntry(form, access, prompt); });

@@ -3,6 +3,7 @@
 // used in tests; handlers only ever see this interface.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -35,6 +36,10 @@ class Form {
   // An index outside the list gives the empty text.
   virtual std::wstring ItemText(std::wstring_view control, int index) const = 0;
   virtual int AddItem(std::wstring_view control, std::wstring_view text) = 0;
+  // A number kept with an item and never shown; 0 for an item given none or
+  // an index outside the list.
+  virtual int32_t ItemData(std::wstring_view control, int index) const = 0;
+  virtual void SetItemData(std::wstring_view control, int index, int32_t data) = 0;
   // An index outside the list does nothing.
   virtual void DeleteItem(std::wstring_view control, int index) = 0;
   virtual void DeleteAllItems(std::wstring_view control) = 0;

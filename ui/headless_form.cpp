@@ -77,12 +77,24 @@ std::wstring HeadlessForm::ItemText(std::wstring_view control, int index) const 
 int HeadlessForm::AddItem(std::wstring_view control, std::wstring_view text) {
   State& state = At(control);
   state.items.emplace_back(text);
+  state.itemData.push_back(0);
   return static_cast<int>(state.items.size()) - 1;
+}
+int32_t HeadlessForm::ItemData(std::wstring_view control, int index) const {
+  const State& state = At(control);
+  if (index < 0 || index >= static_cast<int>(state.items.size())) return 0;
+  return state.itemData[index];
+}
+void HeadlessForm::SetItemData(std::wstring_view control, int index, int32_t data) {
+  State& state = At(control);
+  if (index < 0 || index >= static_cast<int>(state.items.size())) return;
+  state.itemData[index] = data;
 }
 void HeadlessForm::DeleteItem(std::wstring_view control, int index) {
   State& state = At(control);
   if (index < 0 || index >= static_cast<int>(state.items.size())) return;
   state.items.erase(state.items.begin() + index);
+  state.itemData.erase(state.itemData.begin() + index);
   // As LB_DELETESTRING: deleting the selected item leaves no selection.
   if (state.selection == index) {
     state.selection = -1;
@@ -93,6 +105,7 @@ void HeadlessForm::DeleteItem(std::wstring_view control, int index) {
 void HeadlessForm::DeleteAllItems(std::wstring_view control) {
   State& state = At(control);
   state.items.clear();
+  state.itemData.clear();
   state.selection = -1;
 }
 int HeadlessForm::Position(std::wstring_view control) const {
@@ -105,6 +118,11 @@ void HeadlessForm::SetPosition(std::wstring_view control, int position) {
 void HeadlessForm::Post(std::function<void()> task) {
   std::lock_guard lock(postMutex_);
   posted_.push_back(std::move(task));
+}
+
+size_t HeadlessForm::PostedCount() {
+  std::lock_guard lock(postMutex_);
+  return posted_.size();
 }
 
 void HeadlessForm::DrainPosted() {

@@ -27,6 +27,8 @@ class HeadlessForm : public Form {
   int ItemCount(std::wstring_view control) const override;
   std::wstring ItemText(std::wstring_view control, int index) const override;
   int AddItem(std::wstring_view control, std::wstring_view text) override;
+  int32_t ItemData(std::wstring_view control, int index) const override;
+  void SetItemData(std::wstring_view control, int index, int32_t data) override;
   void DeleteItem(std::wstring_view control, int index) override;
   void DeleteAllItems(std::wstring_view control) override;
   int Position(std::wstring_view control) const override;
@@ -37,6 +39,7 @@ class HeadlessForm : public Form {
 
   // Runs the tasks posted so far, in order, as the window's thread would.
   void DrainPosted();
+  size_t PostedCount();
 
   // The user's actions; a disabled control takes none of them.
   void Click(std::wstring_view control);
@@ -57,6 +60,7 @@ class HeadlessForm : public Form {
     int selection = -1;
     int position = 1;
     std::vector<std::wstring> items;
+    std::vector<int32_t> itemData;  // beside items, one each
     int contentChanged = 0;
   };
   State& At(std::wstring_view control);

@@ -457,6 +457,20 @@ int Win32FormView::AddItem(std::wstring_view control, std::wstring_view text) {
       SendMessageW(child->hwnd, message, 0, reinterpret_cast<LPARAM>(copy.c_str())));
 }
 
+int32_t Win32FormView::ItemData(std::wstring_view control, int index) const {
+  const Child* child = Find(control);
+  if (!child || index < 0 || index >= ItemCount(control)) return 0;
+  const UINT message = child->row->kind == ControlKind::kListBox ? LB_GETITEMDATA : CB_GETITEMDATA;
+  return static_cast<int32_t>(SendMessageW(child->hwnd, message, static_cast<WPARAM>(index), 0));
+}
+
+void Win32FormView::SetItemData(std::wstring_view control, int index, int32_t data) {
+  const Child* child = Find(control);
+  if (!child || index < 0 || index >= ItemCount(control)) return;
+  const UINT message = child->row->kind == ControlKind::kListBox ? LB_SETITEMDATA : CB_SETITEMDATA;
+  SendMessageW(child->hwnd, message, static_cast<WPARAM>(index), static_cast<LPARAM>(data));
+}
+
 void Win32FormView::DeleteItem(std::wstring_view control, int index) {
   const Child* child = Find(control);
   if (!child || index < 0 || index >= ItemCount(control)) return;

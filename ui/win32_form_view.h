@@ -48,6 +48,8 @@ class Win32FormView final : public Form {
   int ItemCount(std::wstring_view control) const override;
   std::wstring ItemText(std::wstring_view control, int index) const override;
   int AddItem(std::wstring_view control, std::wstring_view text) override;
+  int32_t ItemData(std::wstring_view control, int index) const override;
+  void SetItemData(std::wstring_view control, int index, int32_t data) override;
   void DeleteItem(std::wstring_view control, int index) override;
   void DeleteAllItems(std::wstring_view control) override;
   int Position(std::wstring_view control) const override;

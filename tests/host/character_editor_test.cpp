@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-
 #include "editor/memory_map.h"
 #include "tests/support/fake_process_port.h"
 #include "ui/convert.h"
@@ -20,13 +18,15 @@ class CharacterEditorTest : public ::testing::Test {
   static constexpr int32_t kGame = 77;
   void SetUp() override {
     port.AddProcess(kGame);
+    Attach();
     BindCharacterEditor(form, access);
   }
   std::vector<std::pair<uint32_t, int32_t>> WritesAt() const { return port.Int32Writes(); }
 
   FakeProcessPort port;
-  std::atomic<int32_t> gamePid{kGame};
-  GameAccess access{port, gamePid};
+  GameAttachment attached;
+  GameAccess access{port, attached};
+  void Attach(int32_t pid = kGame) { testing::AttachTo(attached, port, pid); }
   HeadlessForm form;
 };
 
@@ -68,10 +68,13 @@ TEST_F(CharacterEditorTest, ReadShowsAllSeventeenInOrderAndWritesEachBackUnchang
 }
 
 TEST_F(CharacterEditorTest, EveryKeystrokeWritesTheBoxAsANumber) {
+  // Emptying the box to type a new number writes nothing: HP 0 would kill.
   form.Paste(L"编辑框_HP", L"");
   form.Type(L"编辑框_HP", L"1500");
+  form.Type(L"编辑框_HP", L"\b\b\b\b");
   const std::vector<std::pair<uint32_t, int32_t>> typed = {
-      {0x572258, 0}, {0x572258, 1}, {0x572258, 15}, {0x572258, 150}, {0x572258, 1500}};
+      {0x572258, 1},   {0x572258, 15}, {0x572258, 150}, {0x572258, 1500},
+      {0x572258, 150}, {0x572258, 15}, {0x572258, 1}};
   EXPECT_EQ(WritesAt(), typed);
 
   const struct {
@@ -90,6 +93,7 @@ TEST_F(CharacterEditorTest, AFailedReadShowsMinusOneAndIsNotWrittenBack) {
   // A game whose memory holds only HP .. magic defence: the other five reads fail.
   port.RemoveProcess(kGame);
   port.AddProcess(kGame, 0x572258, 0x30);
+  Attach();
   for (const CharacterField& field : kCharacterFields) {
     port.PokeInt32(kGame, ParseAddressText(field.address), 50);
   }
@@ -113,7 +117,7 @@ TEST_F(CharacterEditorTest, AFailedReadShowsMinusOneAndIsNotWrittenBack) {
 
 TEST_F(CharacterEditorTest, WithTheGameGoneEveryBoxShowsMinusOneAndNothingIsWritten) {
   for (int32_t pid : {kGame + 1, -1}) {  // a closed game, then no game at all
-    gamePid = pid;
+    Attach(pid);
     port.ClearTransfers();
     form.Click(L"按钮_读取数据");
     for (const CharacterField& field : kCharacterFields) EXPECT_EQ(form.Text(field.box), L"-1");

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-
 #include "cheats/code_write.h"
 #include "tests/support/fake_code_writer_port.h"
 #include "tests/support/fake_process_port.h"
@@ -101,6 +99,7 @@ class CodePatchTest : public ::testing::Test {
 
   void SetUp() override {
     port.AddProcess(kGame);
+    testing::AttachTo(attached, port, kGame);
     BindCodePatches(form, game, prompt, writer);
   }
 
@@ -167,8 +166,8 @@ class CodePatchTest : public ::testing::Test {
   }
 
   FakeProcessPort port;
-  std::atomic<int32_t> pid{kGame};
-  GameAccess game{port, pid};
+  GameAttachment attached;
+  GameAccess game{port, attached};
   HeadlessForm form;
   ScriptedPrompt prompt;
   FakeCodeWriterPort writer{port};
@@ -182,31 +181,23 @@ TEST_F(CodePatchTest, KillAllWritesThePieceBeforeTheSiteAndRestoresTheSiteFirst)
   EXPECT_EQ(prompt.Boxes()[0].text,
             L"请确认LP仿传奇单机版是否为麒麟传说:3.0.52.0或天王封魔5.0.00，如果不是，请选择否！！");
   EXPECT_EQ(prompt.Boxes()[0].buttons, PromptButtons::kYesNo);
-  EXPECT_EQ(Writes(), (std::vector<Written>{
-                          {0x16E000, {0xC7, 0x44, 0x88, 0xBC, 0x00, 0x00, 0x00, 0x00}},
-                          {0x16E008, {0x39, 0x54, 0x88, 0xBC}},
-                          {0x16E00C, {0x8D, 0x4D, 0x80}},
-                          {0x16E00F, {0xE9, 0x34, 0xF2, 0x3A, 0x00}},
-                          {0x16E014, {0x90}},
-                          {0x51D241, {0xE9, 0xBA, 0x0D, 0xC5, 0xFF}},
-                          {0x51D246, {0x90}},
-                          {0x51D247, {0x90}},
-                      }));
+  // Each contiguous run of the list is one transfer.
+  EXPECT_EQ(Writes(),
+            (std::vector<Written>{
+                {0x16E000, {0xC7, 0x44, 0x88, 0xBC, 0x00, 0x00, 0x00, 0x00, 0x39, 0x54, 0x88,
+                            0xBC, 0x8D, 0x4D, 0x80, 0xE9, 0x34, 0xF2, 0x3A, 0x00, 0x90}},
+                {0x51D241, {0xE9, 0xBA, 0x0D, 0xC5, 0xFF, 0x90, 0x90}},
+            }));
   EXPECT_TRUE(form.Checked(L"选择框_全屏清怪"));
   ExpectWritesHeld();
-  EXPECT_EQ(writer.Count(CodeWriterEvent::kFlush), 8u);
+  EXPECT_EQ(writer.Count(CodeWriterEvent::kFlush), 2u);
 
   Forget();
   SwitchOff(L"选择框_全屏清怪");
   EXPECT_TRUE(prompt.Boxes().empty());
   EXPECT_EQ(Writes(), (std::vector<Written>{
-                          {0x51D241, {0x39, 0x54, 0x88, 0xBC}},
-                          {0x51D245, {0x8D, 0x4D, 0x80}},
-                          {0x16E000, Bytes(8)},
-                          {0x16E008, Bytes(4)},
-                          {0x16E00C, Bytes(3)},
-                          {0x16E00F, Bytes(5)},
-                          {0x16E014, Bytes(1)},
+                          {0x51D241, {0x39, 0x54, 0x88, 0xBC, 0x8D, 0x4D, 0x80}},
+                          {0x16E000, Bytes(21)},
                       }));
   ExpectWritesHeld();
   EXPECT_FALSE(form.Checked(L"选择框_全屏清怪"));
@@ -218,18 +209,16 @@ TEST_F(CodePatchTest, SetTwoExperienceInOrder) {
   EXPECT_EQ(prompt.Boxes()[0].text,
             L"请确认LP仿传奇单机版是否为麒麟传说：6.0.01或相同版本，如果不是，请选择否！！");
   EXPECT_EQ(Writes(), (std::vector<Written>{
-                          {0x16E014, {0x81, 0x05, 0xB4, 0x22, 0x57, 0x00, 0x64, 0x00, 0x00, 0x00}},
-                          {0x16E01E, {0xE9, 0xEE, 0xF2, 0x3A, 0x00}},
-                          {0x16E023, {0x90}},
-                          {0x51D30B, {0xE9, 0x04, 0x0D, 0xC5, 0xFF}},
-                          {0x51D310, {0x90}},
+                          {0x16E014,
+                           {0x81, 0x05, 0xB4, 0x22, 0x57, 0x00, 0x64, 0x00, 0x00, 0x00, 0xE9, 0xEE,
+                            0xF2, 0x3A, 0x00, 0x90}},
+                          {0x51D30B, {0xE9, 0x04, 0x0D, 0xC5, 0xFF, 0x90}},
                       }));
   Forget();
   SwitchOff(L"选择框_经验倍数2");
   EXPECT_EQ(Writes(), (std::vector<Written>{
                           {0x51D30B, {0x89, 0x15, 0xB4, 0x22, 0x57, 0x00}},
-                          {0x16E014, Bytes(10)},
-                          {0x16E01E, Bytes(6)},
+                          {0x16E014, Bytes(16)},
                       }));
 }
 
@@ -299,7 +288,7 @@ TEST_F(CodePatchTest, RefusesASiteThatIsNotWhatItExpects) {
 TEST_F(CodePatchTest, NoGameMeansNoWriteAndNoSuspendOfAnything) {
   InstallEdition(EditionSet::kSet1);
   for (int32_t none : {-1, 0, FakeProcessPort::kOwnPid}) {
-    pid = none;
+    testing::AttachTo(attached, port, none);
     Forget();
     SwitchOn(L"选择框_金钱倍数1");
     EXPECT_FALSE(form.Checked(L"选择框_金钱倍数1"));
@@ -312,23 +301,36 @@ TEST_F(CodePatchTest, NoGameMeansNoWriteAndNoSuspendOfAnything) {
   }
 }
 
-// Unchecking writes the site back only over our own jump: a site that holds
-// the game's own bytes or foreign code is left as it is.
-TEST_F(CodePatchTest, SwitchingOffRestoresOnlyOurJump) {
+// Unchecking writes the site back only over our own jump, and clears the
+// piece only where it holds this switch's own bytes (or zeros): foreign
+// bytes in the code area are left as they are.
+TEST_F(CodePatchTest, SwitchingOffRestoresOnlyOurJumpAndClearsOnlyOurBytes) {
   InstallEdition(EditionSet::kSet1);
   const PatchSwitch& money = Switch(L"选择框_金钱倍数1");
-  port.Poke(kGame, money.piece, Bytes(money.pieceSize, 0x5A));
+  ApplyDirectly(money);
+  port.PokeInt32(kGame, money.piece + 6, 25500);  // any amount is the piece's own
+  port.Poke(kGame, 0x16E02F, {0x5A});             // a foreign byte inside the jump back
+  const Bytes foreignSite = {0x8B, 0x45, 0xFC, 0x89, 0x1D, 0x00};
+  port.Poke(kGame, money.site, foreignSite);
   form.SetChecked(money.box, true);
   form.Click(money.box);
-  EXPECT_EQ(Writes(), (std::vector<Written>{{0x16E024, Bytes(10)}, {0x16E02E, Bytes(6)}}));
+  EXPECT_EQ(Writes(), (std::vector<Written>{{0x16E024, Bytes(11)}, {0x16E030, Bytes(4)}}));
+  EXPECT_EQ(port.Peek(kGame, money.site, 6), foreignSite);
+  EXPECT_EQ(port.Peek(kGame, 0x16E02F, 1), Bytes{0x5A});
 
-  const Bytes foreign = {0x8B, 0x45, 0xFC, 0x89, 0x1D, 0x00};
-  port.Poke(kGame, money.site, foreign);
-  Forget();
-  form.SetChecked(money.box, true);
-  form.Click(money.box);
-  EXPECT_EQ(port.Peek(kGame, money.site, 6), foreign);
-  for (const Written& w : Writes()) EXPECT_GE(w.address, kCodeAreaBegin) << w;
+  // Bytes that are neither zero nor this switch's own are refused on, like a
+  // foreign site; the amount counts as own only behind our own instruction.
+  InstallEdition(EditionSet::kSet1);
+  for (const Bytes& piece :
+       {Bytes{0x81, 0x05, 0xA8, 0x22, 0x57, 0x01, 0x64}, Bytes{0, 0, 0, 0, 0, 0, 0x64}}) {
+    port.Poke(kGame, 0x16E024, Bytes(16));
+    port.Poke(kGame, 0x16E024, piece);
+    Forget();
+    SwitchOn(money.box);
+    EXPECT_FALSE(form.Checked(money.box));
+    EXPECT_EQ(prompt.Boxes().back().text, kPatchNotFitText);
+    EXPECT_TRUE(port.Writes().empty());
+  }
 }
 
 // The last byte of the kill-all piece is a no-op that never runs and the
@@ -402,7 +404,7 @@ TEST_F(CodePatchTest, WaitsForThreadsToLeaveTheBytesThenRefuses) {
   EXPECT_TRUE(form.Checked(L"选择框_全屏清怪"));
   EXPECT_EQ(writer.Count(CodeWriterEvent::kSuspend), 3u);
   EXPECT_EQ(writer.Count(CodeWriterEvent::kPause), 2u);
-  EXPECT_EQ(port.Writes().size(), 8u);
+  EXPECT_EQ(port.Writes().size(), 2u);
   ExpectWritesHeld();
 
   // A thread that never leaves the piece keeps the switch on.
@@ -449,13 +451,14 @@ TEST_F(CodePatchTest, ThreadsThatCannotBeHeldMeanNoWrite) {
   EXPECT_FALSE(writer.Held());
 }
 
-// A game without the code area: the piece cannot be written, so the site
-// is never redirected into it.
-TEST_F(CodePatchTest, ASiteIsNeverRedirectedIntoAPieceThatFailedToWrite) {
+// A game without the code area: its piece cannot even be looked at, so the
+// switch is refused as not fitting and nothing is written.
+TEST_F(CodePatchTest, AGameWithoutTheCodeAreaIsRefused) {
   FakeProcessPort bare;
   bare.AddProcess(kGame, 0x500000, 0x80000);
-  std::atomic<int32_t> barePid{kGame};
-  GameAccess bareGame{bare, barePid};
+  GameAttachment bareAttached;
+  testing::AttachTo(bareAttached, bare, kGame);
+  GameAccess bareGame{bare, bareAttached};
   FakeCodeWriterPort bareWriter{bare};
   HeadlessForm bareForm;
   BindCodePatches(bareForm, bareGame, prompt, bareWriter);
@@ -465,11 +468,76 @@ TEST_F(CodePatchTest, ASiteIsNeverRedirectedIntoAPieceThatFailedToWrite) {
   prompt.Answer(PromptAnswer::kYes);
   bareForm.Click(s.box);
   EXPECT_FALSE(bareForm.Checked(s.box));
-  EXPECT_EQ(prompt.Boxes().back().text, kPatchWriteFailedText);
+  EXPECT_EQ(prompt.Boxes().back().text, kPatchNotFitText);
   EXPECT_EQ(bare.Peek(kGame, s.site, 7), SiteBytes(s));
-  ASSERT_EQ(bare.Writes().size(), 1u);
-  EXPECT_FALSE(bare.Writes()[0].ok);
-  EXPECT_EQ(bareWriter.Count(CodeWriterEvent::kResume), 1u);
+  EXPECT_TRUE(bare.Writes().empty());
+}
+
+// A write that fails anywhere in a list, on or off, leaves the game's bytes
+// whole: all as before or all as after, never a mix; the box then shows what
+// the game holds.
+TEST_F(CodePatchTest, AFailedWriteAnywhereLeavesTheWholeOldState) {
+  for (const PatchSwitch& s : PatchSwitches()) {
+    for (const bool on : {true, false}) {
+      for (int n = 1;; ++n) {
+        SCOPED_TRACE(std::string(s.on[0].address) + (on ? " on, write " : " off, write ") +
+                     std::to_string(n));
+        port.Poke(kGame, kCodeAreaBegin, Bytes(kCodeAreaEnd - kCodeAreaBegin));
+        InstallEdition(EditionSet::kSet1);
+        InstallEdition(EditionSet::kSet2);
+        if (!on) ApplyDirectly(s);
+        form.SetChecked(s.box, !on);
+        const Bytes site = port.Peek(kGame, s.site, s.siteSize);
+        const Bytes area = port.Peek(kGame, kCodeAreaBegin, kCodeAreaEnd - kCodeAreaBegin);
+        Forget();
+        port.FailWrite(n);
+        if (on) prompt.Answer(PromptAnswer::kYes);
+        form.Click(s.box);
+        port.FailWrite(0);
+        const bool failed = std::any_of(port.Writes().begin(), port.Writes().end(),
+                                        [](const auto& w) { return !w.ok; });
+        if (!failed) break;  // n is past the list: it went through whole
+        EXPECT_EQ(port.Peek(kGame, s.site, s.siteSize), site);
+        EXPECT_EQ(port.Peek(kGame, kCodeAreaBegin, kCodeAreaEnd - kCodeAreaBegin), area);
+        EXPECT_EQ(form.Checked(s.box), !on);
+        EXPECT_EQ(prompt.Boxes().back().text, on ? kPatchWriteFailedText : kUnpatchWriteFailedText);
+        ExpectWritesHeld();
+      }
+    }
+  }
+}
+
+// When putting back fails as well, the user is told the game may be damaged.
+TEST_F(CodePatchTest, AFailedPutBackIsToldAsSuch) {
+  InstallEdition(EditionSet::kSet1);
+  port.FailWrite(2, true);
+  SwitchOn(L"选择框_全屏清怪");
+  EXPECT_EQ(prompt.Boxes().back().text, kCodeTornText);
+  EXPECT_FALSE(form.Checked(L"选择框_全屏清怪"));  // the site was never redirected
+  EXPECT_FALSE(writer.Held());
+}
+
+// The game keeps running while the edition question is open: when the
+// monitor has attached another game (or none) meanwhile, nothing is written.
+TEST_F(CodePatchTest, AGameChangedDuringTheQuestionGetsNothing) {
+  InstallEdition(EditionSet::kSet1);
+  prompt.WhileNextIsOpen([this] { testing::AttachTo(attached, port, kGame); });
+  SwitchOn(L"选择框_全屏清怪");
+  EXPECT_FALSE(form.Checked(L"选择框_全屏清怪"));
+  EXPECT_EQ(prompt.Boxes().back().text, kGameChangedText);
+  EXPECT_TRUE(port.Transfers().empty());
+  EXPECT_TRUE(writer.Events().empty());
+}
+
+// Switching a multiplier piece on writes the amount its box shows.
+TEST_F(CodePatchTest, ThePieceStartsWithTheAmountItsBoxShows) {
+  InstallEdition(EditionSet::kSet2);
+  form.Paste(L"编辑框_金钱倍数2", L"7");
+  SwitchOn(L"选择框_金钱倍数2");
+  EXPECT_EQ(port.PeekInt32(kGame, 0x16E02A), 700);
+  form.Paste(L"编辑框_经验倍数2", L"");
+  SwitchOn(L"选择框_经验倍数2");
+  EXPECT_EQ(port.PeekInt32(kGame, 0x16E01A), 0);
 }
 
 }  // namespace

@@ -213,11 +213,13 @@ const std::set<std::wstring_view> kThresholdBoxes = {L"编辑框1", L"编辑框2
 TEST(ControlTableTest, BindingGivesEveryDeclaredEventItsHandlerAndNoOther) {
   HeadlessForm form;
   testing::FakeProcessPort port;
-  GameAccess game(port, GamePid);
+  GameAttachment attachment;
+  GameAccess game(port, attachment);
   testing::ScriptedPrompt prompt;
   testing::FakeCodeWriterPort codeWriter(port);
   testing::FakeWindowPort windows;
-  const auto gameLink = BindFeatures({form, game, prompt, codeWriter, port, windows, 1});
+  const auto gameLink =
+      BindFeatures({form, game, prompt, codeWriter, port, windows, attachment, 1});
   for (const ControlRow& row : MainWindowControls()) {
     SCOPED_TRACE(Utf8(row.name));
     for (FormEvent event :

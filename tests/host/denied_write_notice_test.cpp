@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <thread>
 
 #include "editor/character_editor.h"
@@ -24,7 +23,7 @@ class DeniedWriteNoticeTest : public ::testing::Test {
   static constexpr int32_t kGame = 77;
   void SetUp() override {
     port.AddProcess(kGame);
-    gamePid = kGame;
+    testing::AttachTo(attached, port, kGame);
     BindCharacterEditor(form, game);
   }
   void Type(std::wstring_view text) {
@@ -36,8 +35,8 @@ class DeniedWriteNoticeTest : public ::testing::Test {
   HeadlessForm form;
   ScriptedPrompt prompt;
   DeniedWriteNotice notice{port, form, prompt};
-  std::atomic<int32_t> gamePid{0};
-  GameAccess game{notice, gamePid};
+  GameAttachment attached;
+  GameAccess game{notice, attached};
 };
 
 TEST_F(DeniedWriteNoticeTest, TellsOncePerGameWhenItsProcessRefusesTheWrite) {
@@ -56,7 +55,7 @@ TEST_F(DeniedWriteNoticeTest, TellsOncePerGameWhenItsProcessRefusesTheWrite) {
   port.RemoveProcess(kGame);
   port.AddProcess(kGame + 1);
   port.Deny(kGame + 1);
-  gamePid = kGame + 1;
+  testing::AttachTo(attached, port, kGame + 1);
   Type(L"1003");
   Type(L"1004");
   EXPECT_EQ(prompt.Boxes().size(), 2u);
@@ -69,13 +68,13 @@ TEST_F(DeniedWriteNoticeTest, WritesThatGoThroughOrFailOtherwiseStaySilent) {
   Type(L"1001");
   port.AddProcess(kGame);
   port.Deny(kGame);
-  EXPECT_EQ(game.ReadInt32("005722B8"), -1);  // reads keep failing silently
+  EXPECT_EQ(game.Begin().ReadInt32("005722B8"), -1);  // reads keep failing silently
   EXPECT_TRUE(prompt.Boxes().empty());
 }
 
 TEST_F(DeniedWriteNoticeTest, AWriteOnAnotherThreadIsToldOnTheWindowThread) {
   port.Deny(kGame);
-  std::thread guard([&] { game.WriteInt32("00572258", 5); });
+  std::thread guard([&] { game.Begin().WriteInt32("00572258", 5); });
   guard.join();
   EXPECT_TRUE(prompt.Boxes().empty());  // nothing shown from the guard's thread
   form.DrainPosted();

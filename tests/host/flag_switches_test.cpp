@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-
 #include "tests/support/fake_process_port.h"
 #include "tests/support/written.h"
 #include "ui/headless_form.h"
@@ -21,6 +19,7 @@ class FlagSwitchTest : public ::testing::Test {
   static constexpr int32_t kGame = 77;
   void SetUp() override {
     port.AddProcess(kGame);
+    Attach();
     BindFlagSwitches(form, game);
   }
   std::vector<Written> Writes() const {
@@ -30,8 +29,9 @@ class FlagSwitchTest : public ::testing::Test {
   }
 
   FakeProcessPort port;
-  std::atomic<int32_t> pid{kGame};
-  GameAccess game{port, pid};
+  GameAttachment attached;
+  GameAccess game{port, attached};
+  void Attach(int32_t pid = kGame) { testing::AttachTo(attached, port, pid); }
   HeadlessForm form;
 };
 
@@ -104,7 +104,7 @@ TEST_F(FlagSwitchTest, PresetsWriteOnEveryClick) {
 }
 
 TEST_F(FlagSwitchTest, NoGameMeansNoWrite) {
-  pid = -1;
+  Attach(-1);
   form.Click(L"选择框_刀刀烈火");
   form.Click(L"选择框_隐身模式");
   form.Click(L"单选框_高");

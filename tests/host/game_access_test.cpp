@@ -85,24 +85,48 @@ TEST_F(GameAccessTest, WritesNeverReachTheOwnProcess) {
   EXPECT_EQ(port.Transfers().front().pid, -1);
 }
 
-TEST_F(GameAccessTest, GameAccessUsesTheLivePid) {
-  std::atomic<int32_t> pid{kGame};
-  GameAccess game(port, pid);
-  game.WriteInt32("005722b8", 1000);
+// A session reaches the game attached when it began, and only while it stays
+// attached: not after the monitor attached again, not a new process that
+// was given the game's id, and never the trainer itself.
+TEST_F(GameAccessTest, ASessionReachesOnlyTheGameAttachedWhenItBegan) {
+  GameAttachment attached;
+  testing::AttachTo(attached, port, kGame);
+  GameAccess access(port, attached);
+  const GameSession game = access.Begin();
+  EXPECT_TRUE(game.WriteInt32("005722b8", 1000));
   EXPECT_EQ(game.ReadInt32("5722B8"), 1000);
-  pid = -1;
+
+  testing::AttachTo(attached, port, kGame);  // attached anew since the session began
+  EXPECT_FALSE(game.StillAttached());
   EXPECT_FALSE(game.WriteInt32("005722b8", 5));
-  EXPECT_EQ(port.PeekInt32(kGame, 0x5722B8), 1000);
+  EXPECT_EQ(access.Begin().ReadInt32("5722B8"), 1000);
+
+  const GameSession fresh = access.Begin();
+  port.ReuseProcessId(kGame);
+  port.ClearTransfers();
+  EXPECT_TRUE(fresh.StillAttached());  // the monitor has not looked yet
+  EXPECT_FALSE(fresh.WriteInt32("005722b8", 5));
+  EXPECT_EQ(fresh.TryReadInt32("005722b8"), std::nullopt);
+  EXPECT_EQ(port.PeekInt32(kGame, 0x5722B8), 0);
+  EXPECT_TRUE(port.Writes().empty());
+
+  for (int32_t none : {-1, 0, FakeProcessPort::kOwnPid}) {
+    testing::AttachTo(attached, port, none);
+    port.ClearTransfers();
+    EXPECT_FALSE(access.Begin().WriteInt32("005722b8", 5));
+    EXPECT_EQ(access.Begin().TryReadInt32("005722b8"), std::nullopt);
+    EXPECT_TRUE(port.Transfers().empty());
+  }
+  EXPECT_EQ(port.OpenCount(), 0u);
 }
 
 TEST_F(GameAccessTest, TryReadTellsAFailedReadFromAStoredMinusOne) {
-  std::atomic<int32_t> pid{kGame};
-  GameAccess game(port, pid);
+  GameAttachment attached;
+  testing::AttachTo(attached, port, kGame);
+  const GameSession game = GameAccess(port, attached).Begin();
   port.PokeInt32(kGame, 0x572258, -1);
   EXPECT_EQ(game.TryReadInt32("00572258"), -1);
   EXPECT_EQ(game.TryReadInt32("00000010"), std::nullopt);  // unmapped
-  pid = kGame + 1;
-  EXPECT_EQ(game.TryReadInt32("00572258"), std::nullopt);
   EXPECT_EQ(port.OpenCount(), 0u);
 }
 

@@ -139,6 +139,30 @@ TEST_F(GuardTest, GameGoneUnchecksTheBoxAndStopsTheGuard) {
   EXPECT_TRUE(processes.Writes().empty());
 }
 
+// A failed read holds -1: never a restore from it, and never -1 written.
+TEST_F(GuardTest, WritesOnlyWhenBothValuesWereRead) {
+  const struct {
+    uint32_t base, size;  // the game's memory around the HP pair
+    bool written;
+  } cases[] = {
+      {kHpAddress, 8, true},
+      {kHpAddress, 4, false},      // the maximum unreadable
+      {kHpAddress + 4, 4, false},  // the current value unreadable: -1 is below any threshold
+  };
+  for (const auto& c : cases) {
+    processes.RemoveProcess(kGame);
+    processes.AddProcess(kGame, c.base, c.size);
+    SetHp(1, 500);
+    Cycle();  // the old game goes
+    Cycle();  // the new one comes
+    processes.ClearTransfers();
+    form.Click(L"选择框_HP保护");
+    ASSERT_TRUE(link.HpGuard().WaitHandled(link.Board().Latest().sequence, kDeadline));
+    EXPECT_EQ(WritesTo(kHpAddress).size(), c.written ? 1u : 0u) << c.size;
+    for (const Transfer& t : processes.Writes()) EXPECT_EQ(t.bytes, Bytes(500));
+  }
+}
+
 TEST_F(GuardTest, NeverWritesWithoutAGame) {
   windows.RemoveWindow(game);
   link.HpGuard().Start();  // started behind the box's back

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-
 #include "editor/memory_map.h"
 #include "tests/support/fake_process_port.h"
 #include "ui/convert.h"
@@ -27,6 +25,7 @@ class InventoryEditorTest : public ::testing::Test {
   static constexpr int32_t kGame = 77;
   void SetUp() override {
     port.AddProcess(kGame);
+    Attach();
     BindInventoryEditor(form, access);
   }
   // A distinct value in every known field of the slot.
@@ -38,8 +37,9 @@ class InventoryEditorTest : public ::testing::Test {
   std::vector<std::pair<uint32_t, int32_t>> Writes() const { return port.Int32Writes(); }
 
   FakeProcessPort port;
-  std::atomic<int32_t> gamePid{kGame};
-  GameAccess access{port, gamePid};
+  GameAttachment attached;
+  GameAccess access{port, attached};
+  void Attach(int32_t pid = kGame) { testing::AttachTo(attached, port, pid); }
   HeadlessForm form;
 };
 
@@ -90,9 +90,11 @@ TEST_F(InventoryEditorTest, TypingWritesIntoTheSelectedSlotOnly) {
     const std::vector<std::pair<uint32_t, int32_t>> one = {{c.address, c.value}};
     EXPECT_EQ(Writes(), one) << c.slot;
   }
-  // Emptying a box writes 0 at once.
+  // Emptying a box writes nothing; letters write 0.
   port.ClearTransfers();
   form.Paste(L"编辑框_HPP", L"");
+  EXPECT_TRUE(Writes().empty());
+  form.Paste(L"编辑框_HPP", L"x");
   const std::vector<std::pair<uint32_t, int32_t>> zero = {{FieldAt(25, 0x00), 0}};
   EXPECT_EQ(Writes(), zero);
 }
@@ -126,6 +128,7 @@ TEST_F(InventoryEditorTest, SkillSelectedOnlyForCodesZeroTo15) {
     port.RemoveProcess(kGame);
     // The whole slot, or all of it but the skill field.
     port.AddProcess(kGame, FieldAt(14, 0), c.readable ? 0x84 : 0x5C);
+    Attach();
     port.PokeInt32(kGame, FieldAt(14, 0x5C), c.stored);
     form.SetSelection(L"组合框_附加技能", 3);
     port.ClearTransfers();
@@ -140,6 +143,7 @@ TEST_F(InventoryEditorTest, AFailedReadShowsMinusOneAndIsNotWrittenBack) {
   // The game's memory ends inside slot 3: fields from 0x30 on cannot be read.
   port.RemoveProcess(kGame);
   port.AddProcess(kGame, 0x572000, FieldAt(3, 0x30) - 0x572000);
+  Attach();
   FillSlot(3);
   form.SetSelection(L"组合框_附加技能", 5);
   form.Pick(L"组合框_道具栏", 3);
@@ -154,7 +158,7 @@ TEST_F(InventoryEditorTest, AFailedReadShowsMinusOneAndIsNotWrittenBack) {
   EXPECT_EQ(form.Selection(L"组合框_附加技能"), 5);
 
   // The game gone: every box -1, nothing written.
-  gamePid = kGame + 1;
+  Attach(kGame + 1);
   port.ClearTransfers();
   form.Pick(L"组合框_道具栏", 4);
   for (const SlotField& field : kSlotFields) EXPECT_EQ(form.Text(field.box), L"-1");

@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 
+#include "gamelink/find_top_window.h"
 #include "gamelink/game_access.h"
 #include "gamelink/game_link.h"
 #include "gamelink/globals.h"
@@ -283,23 +284,103 @@ TEST_F(MonitorTest, ControlsWrittenOnlyOnChange) {
 
 TEST_F(MonitorTest, CyclesNotYetShownAreMergedIntoOneTask) {
   SetGame(80, 120, 30, 40, 1, 27, 113, 80, 5000, 300, 1, 1);
+  const WindowHandle game = ShowGame();
+  Cycle();
   FillControls();
-  form.SetText(L"标签28", L"old");
+  windows.SetVisible(game, false);
   link.Monitor().RunCycle();  // not loaded
-  ShowGame();
-  link.Monitor().RunCycle();                 // loaded
-  processes.PokeInt32(kGame, 0x572150, 23);  // a map outside the table
+  windows.SetVisible(game, true);
+  // No game is taken while the not-loaded cycle has not been shown: a box
+  // may still be checked for the game that went.
   link.Monitor().RunCycle();
-  const int before = form.TextWrites();
+  EXPECT_EQ(GamePid.load(), -1);
+  EXPECT_EQ(form.PostedCount(), 1u);
   form.DrainPosted();
+  ExpectNotLoaded();
+  Cycle();
   ExpectLoaded();
-  // The not-loaded cycle in between still unchecked the boxes, emptied the
-  // list and blanked the map label.
-  for (auto box : kFeatureCheckBoxes) EXPECT_FALSE(form.Checked(box));
-  EXPECT_EQ(form.ItemCount(L"列表框1"), 0);
   EXPECT_EQ(form.Text(L"标签28"), L"无名村 120,87");
-  EXPECT_EQ(form.Text(L"标签_HP"), L"80/120");
-  EXPECT_GT(form.TextWrites(), before);
+}
+
+// A game that runs with more rights than the trainer is attached all the
+// same (its creation time is asked with the least rights), so its refused
+// writes reach the port that tells the player.
+TEST_F(MonitorTest, AGameThatRefusesTheTrainerIsAttachedAllTheSame) {
+  processes.Deny(kGame);
+  ShowGame();
+  Cycle();
+  ExpectLoaded();
+  EXPECT_EQ(attachment.Current().pid, kGame);
+  EXPECT_EQ(link.Monitor().Status()[kStatusHp], -1);
+}
+
+// While the attached game owns a visible game window it stays the game,
+// whichever window comes first.
+TEST_F(MonitorTest, HoldsOnToTheAttachedGame) {
+  constexpr int32_t kOther = 3121;
+  processes.AddProcess(kOther);
+  const WindowHandle game = ShowGame();
+  Cycle();
+  FillControls();
+  windows.AddWindow(kOther, L"ThunderRT6FormDC", L"麒麟传说");
+  windows.RemoveWindow(game);
+  ShowGame();  // now after the other one
+  processes.ClearTransfers();
+  Cycle();
+  ExpectLoaded();
+  for (auto box : kFeatureCheckBoxes) EXPECT_TRUE(form.Checked(box));
+  for (const Transfer& t : processes.Transfers()) EXPECT_EQ(t.pid, kGame);
+}
+
+// The game's window replaced by another process's in one cycle, or the
+// game's id given to a new process: that cycle is not loaded (boxes
+// unchecked, guards stopped, list emptied) and writes nowhere; only a
+// later cycle takes the new process.
+TEST_F(MonitorTest, AnotherProcessInTheGamesPlaceIsTheGameGoingAndAnotherComing) {
+  constexpr int32_t kOther = 3121;
+  const std::function<int32_t(WindowHandle)> changes[] = {
+      [this](WindowHandle game) {
+        windows.RemoveWindow(game);
+        windows.AddWindow(kOther, L"ThunderRT6FormDC", L"麒麟传说");
+        return kOther;
+      },
+      [this](WindowHandle) {
+        processes.ReuseProcessId(kGame);
+        return kGame;
+      },
+  };
+  for (const auto& change : changes) {
+    processes.AddProcess(kOther);
+    SetGame(1, 500, 1, 200, 1, 27, 113, 80, 5000, 300, 1, 1);  // both at the guards' threshold
+    const WindowHandle game = ShowGame();
+    Cycle();
+    const GameTarget before = attachment.Current();
+    FillControls();
+    form.SetChecked(L"选择框_HP保护", false);
+    form.Click(L"选择框_HP保护");  // a running guard
+    form.Paste(L"编辑框1", L"0");  // nothing to restore yet
+    ASSERT_TRUE(link.HpGuard().Running());
+
+    const int32_t next = change(game);
+    for (int32_t pid : {kGame, kOther}) processes.PokeInt32(pid, 0x572258, 0);
+    processes.ClearTransfers();
+    Cycle();
+    ExpectNotLoaded();
+    EXPECT_FALSE(link.HpGuard().Running());
+    EXPECT_NE(attachment.Current().generation, before.generation);
+    Cycle();
+    EXPECT_EQ(form.Text(L"标签8"), kLoadedText);
+    EXPECT_EQ(GamePid.load(), next);
+    EXPECT_EQ(attachment.Current().pid, next);
+    EXPECT_NE(attachment.Current().identity, before.identity);
+    EXPECT_TRUE(processes.Writes().empty());
+
+    windows.RemoveWindow(FindProcessWindow(windows, kGameWindowClass, next));
+    processes.RemoveProcess(kGame);
+    processes.RemoveProcess(kOther);
+    processes.AddProcess(kGame);
+    Cycle();
+  }
 }
 
 TEST_F(MonitorTest, ThreadRunsCyclesUntilStopped) {

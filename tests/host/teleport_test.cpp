@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-
 #include "tests/support/fake_process_port.h"
 #include "tests/support/scripted_prompt.h"
 #include "ui/headless_form.h"
@@ -22,6 +20,8 @@ constexpr std::wstring_view kAlreadyThere =
     L"丫的，你压根就没动，传你妹啊!!!还是先去转转吧！別逼我罷工！！！！";
 constexpr std::wstring_view kMine = L"恭喜，你踩到了一颗地雷！！！！！";
 constexpr std::wstring_view kNotAPlace = L"这坐标缺胳膊少腿的，让我往哪传啊？先去记个正经坐标吧！";
+constexpr std::wstring_view kGameChanged = L"趁你犹豫的功夫，游戏已经换了一个，这次不传了！";
+constexpr std::wstring_view kMapChanged = L"趁你犹豫的功夫，你已经换了地图，这次不传了！";
 
 TEST(LocationTextTest, SplitsAtTheSpaceBeforeTheCoordinates) {
   const struct {
@@ -84,6 +84,7 @@ class TeleportTest : public ::testing::Test {
   static constexpr int32_t kGame = 77;
   void SetUp() override {
     port.AddProcess(kGame);
+    Attach();
     BindTeleport(form, access, prompt);
   }
   void SetPlaces(std::initializer_list<std::wstring_view> places, int selected,
@@ -99,11 +100,29 @@ class TeleportTest : public ::testing::Test {
       items.push_back(form.ItemText(L"列表框1", i));
     return items;
   }
-  std::vector<std::pair<uint32_t, int32_t>> Writes() const { return port.Int32Writes(); }
+  // Each write as its address and the 32-bit values it carries.
+  std::vector<std::pair<uint32_t, std::vector<int32_t>>> Writes() const {
+    std::vector<std::pair<uint32_t, std::vector<int32_t>>> writes;
+    for (const Transfer& t : port.Writes()) {
+      std::vector<int32_t> values;
+      for (size_t i = 0; i + 4 <= t.bytes.size(); i += 4) {
+        values.push_back(static_cast<int32_t>(t.bytes[i] | (t.bytes[i + 1] << 8) |
+                                              (t.bytes[i + 2] << 16) |
+                                              (static_cast<uint32_t>(t.bytes[i + 3]) << 24)));
+      }
+      writes.emplace_back(t.address, values);
+    }
+    return writes;
+  }
+  void SetMap(int32_t group, int32_t number) {
+    port.PokeInt32(kGame, 0x572150, group);
+    port.PokeInt32(kGame, 0x572154, number);
+  }
 
   FakeProcessPort port;
-  std::atomic<int32_t> gamePid{kGame};
-  GameAccess access{port, gamePid};
+  GameAttachment attached;
+  GameAccess access{port, attached};
+  void Attach(int32_t pid = kGame) { testing::AttachTo(attached, port, pid); }
   HeadlessForm form;
   ScriptedPrompt prompt;
 };
@@ -131,7 +150,7 @@ TEST_F(TeleportTest, RecordAddsTheCurrentPlaceUnlessItIsTheSelectedOne) {
             (std::vector<std::wstring>{L"无名村 120,87", L"无名村 121,87", L"无名村 120,87"}));
   EXPECT_EQ(form.Selection(L"列表框1"), 2);
   EXPECT_EQ(prompt.Boxes().size(), 1u);
-  EXPECT_TRUE(port.Transfers().empty());
+  EXPECT_TRUE(port.Writes().empty());
 }
 
 TEST_F(TeleportTest, DeleteRemovesTheSelectionAndLeavesNoneSelected) {
@@ -172,7 +191,7 @@ TEST_F(TeleportTest, RefusalsComeInTheirOrderAndWriteNothing) {
     EXPECT_EQ(prompt.Boxes()[0].text, c.message) << shown;
     EXPECT_EQ(prompt.Boxes()[0].buttons, PromptButtons::kOk) << shown;
     EXPECT_EQ(Items().size(), 2u);
-    EXPECT_TRUE(port.Transfers().empty()) << shown;
+    EXPECT_TRUE(port.Writes().empty()) << shown;
   }
 }
 
@@ -186,7 +205,7 @@ TEST_F(TeleportTest, YesWritesTheTargetLessSevenNoWritesNothing) {
   EXPECT_EQ(prompt.Boxes()[0].text,
             L"各位旅客请注意，本次航班即将到达目的地：无名村 125，87 "
             L"欢迎下次乘坐，谢谢！祝您旅途愉快，再见！！！您确定要传送吗？");
-  EXPECT_TRUE(port.Transfers().empty());
+  EXPECT_TRUE(port.Writes().empty());
 
   const struct {
     std::wstring_view entry;
@@ -202,7 +221,9 @@ TEST_F(TeleportTest, YesWritesTheTargetLessSevenNoWritesNothing) {
     port.ClearTransfers();
     prompt.Answer(PromptAnswer::kYes);
     form.Click(L"按钮_传送");
-    const std::vector<std::pair<uint32_t, int32_t>> expected = {{0x5721FC, c.x}, {0x572200, c.y}};
+    // x and y side by side in one transfer: the game never sees half a move.
+    const std::vector<std::pair<uint32_t, std::vector<int32_t>>> expected = {
+        {0x5721FC, {c.x, c.y}}};
     EXPECT_EQ(Writes(), expected);
     EXPECT_EQ(port.OpenCount(), 0u);
   }
@@ -216,17 +237,66 @@ TEST_F(TeleportTest, WithNoSelectionTeleportDoesNothing) {
   EXPECT_TRUE(port.Transfers().empty());
 }
 
-TEST_F(TeleportTest, TheSecondWriteIsMadeWhenTheFirstFails) {
-  port.RemoveProcess(kGame);
-  port.AddProcess(kGame, 0x572200, 0x100);  // x unmapped, y mapped
-  SetPlaces({L"无名村 125,87"}, 0, L"无名村 120,87");
-  prompt.Answer(PromptAnswer::kYes);
+// "海滩" names two maps: an entry recorded on one is refused on the other.
+// An entry recorded while the label still named the map left behind goes by
+// its name.
+TEST_F(TeleportTest, TheSameMapIsTheSameGroupAndNumber) {
+  SetMap(34, 1);
+  SetPlaces({}, -1, L"海滩 10,10");
+  form.Click(L"按钮_记录");
+  SetMap(35, 2);
+  form.SetText(L"标签28", L"海滩 20,20");
+  form.Click(L"按钮_记录");  // the label is right: this entry is on (35, 2)
+  form.SetText(L"标签28", L"无名村 5,5");
+  form.Click(L"按钮_记录");  // the label lags behind the game: by name only
+  SetMap(34, 1);
+  form.SetText(L"标签28", L"海滩 30,30");
+  prompt.AnswerQuestionsWith(PromptAnswer::kNo);
+  const struct {
+    int entry;
+    std::wstring_view shown;
+  } cases[] = {{0, L"開始傳送："}, {1, L"信息："}, {2, L"信息："}};
+  for (const auto& c : cases) {
+    prompt.Clear();
+    form.SetSelection(L"列表框1", c.entry);
+    form.Click(L"按钮_传送");
+    ASSERT_EQ(prompt.Boxes().size(), 1u);
+    EXPECT_EQ(prompt.Boxes()[0].caption, c.shown) << c.entry;
+  }
+  EXPECT_EQ(prompt.Boxes()[0].text, kOtherMap);
+  // Without a pair the name decides, as before.
+  SetPlaces({L"海滩 1,1"}, 0, L"海滩 30,30");
+  prompt.Clear();
   form.Click(L"按钮_传送");
-  const auto writes = port.Writes();
-  ASSERT_EQ(writes.size(), 2u);
-  EXPECT_FALSE(writes[0].ok);
-  EXPECT_TRUE(writes[1].ok);
-  EXPECT_EQ(port.PeekInt32(kGame, 0x572200), 80);
+  EXPECT_EQ(prompt.Boxes()[0].caption, L"開始傳送：");
+  EXPECT_TRUE(port.Writes().empty());
+}
+
+// The game runs on while the question is open: after Yes the game and its
+// map are checked again, and nothing is written when either changed.
+TEST_F(TeleportTest, AfterYesTheGameAndItsMapAreCheckedAgain) {
+  const struct {
+    std::function<void()> meanwhile;
+    std::wstring_view told;
+  } cases[] = {
+      {[this] { SetMap(1, 2); }, kMapChanged},
+      {[this] { Attach(); }, kGameChanged},
+      {[this] { Attach(-1); }, kGameChanged},
+  };
+  for (const auto& c : cases) {
+    Attach();
+    SetMap(1, 1);
+    SetPlaces({}, -1, L"无名村 125,87");
+    form.Click(L"按钮_记录");
+    form.SetText(L"标签28", L"无名村 120,87");
+    prompt.Clear();
+    prompt.Answer(PromptAnswer::kYes);
+    prompt.WhileNextIsOpen(c.meanwhile);
+    form.Click(L"按钮_传送");
+    ASSERT_EQ(prompt.Boxes().size(), 2u);
+    EXPECT_EQ(prompt.Boxes()[1].text, c.told);
+    EXPECT_TRUE(port.Writes().empty());
+  }
 }
 
 }  // namespace

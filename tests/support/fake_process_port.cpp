@@ -1,5 +1,6 @@
 #include "tests/support/fake_process_port.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace ravelin::testing {
@@ -16,6 +17,7 @@ int32_t LittleEndianInt32(const std::vector<uint8_t>& b) {
 void FakeProcessPort::AddProcess(int32_t pid, uint32_t base, uint32_t size) {
   std::lock_guard lock(mutex_);
   processes_[pid].push_back(Region{base, std::vector<uint8_t>(size)});
+  if (!created_.count(pid)) created_[pid] = ++nextCreated_;
 }
 
 void FakeProcessPort::Deny(int32_t pid) {
@@ -40,6 +42,39 @@ void FakeProcessPort::MapRegion(int32_t pid, uint32_t base, uint32_t size) {
 void FakeProcessPort::RemoveProcess(int32_t pid) {
   std::lock_guard lock(mutex_);
   processes_.erase(pid);
+  created_.erase(pid);
+}
+
+void FakeProcessPort::ReuseProcessId(int32_t pid) {
+  std::lock_guard lock(mutex_);
+  for (Region& region : processes_[pid]) std::fill(region.bytes.begin(), region.bytes.end(), 0);
+  created_[pid] = ++nextCreated_;
+}
+
+uint64_t FakeProcessPort::CreationTimeOf(int32_t pid) const {
+  std::lock_guard lock(mutex_);
+  auto it = created_.find(pid);
+  return it == created_.end() ? 0 : it->second;
+}
+
+void FakeProcessPort::FailWrite(int n, bool andAfter) {
+  std::lock_guard lock(mutex_);
+  failWrite_ = n;
+  failAfter_ = andAfter;
+}
+
+uint64_t FakeProcessPort::CreationTime(ProcessToken process) {
+  std::lock_guard lock(mutex_);
+  auto it = open_.find(process);
+  return it == open_.end() ? 0 : it->second.created;
+}
+
+uint8_t* FakeProcessPort::LocateFor(ProcessToken process, uint32_t address, size_t size) {
+  auto it = open_.find(process);
+  if (it == open_.end()) return nullptr;
+  auto created = created_.find(it->second.pid);
+  if (created == created_.end() || created->second != it->second.created) return nullptr;
+  return Locate(it->second.pid, address, size);
 }
 
 uint8_t* FakeProcessPort::Locate(int32_t pid, uint32_t address, size_t size) {
@@ -114,7 +149,7 @@ size_t FakeProcessPort::OpenCount() const {
 int32_t FakeProcessPort::PidOf(ProcessToken process) const {
   if (process == kPseudoHandle) return -1;
   auto it = open_.find(process);
-  return it == open_.end() ? 0 : it->second;
+  return it == open_.end() ? 0 : it->second.pid;
 }
 
 ProcessToken FakeProcessPort::Open(int32_t pid) {
@@ -129,7 +164,7 @@ ProcessToken FakeProcessPort::Open(int32_t pid) {
   log_.push_back({Transfer::kOpen, pid, 0, {}, exists && !tLastOpenDenied});
   if (!exists || tLastOpenDenied) return 0;
   const ProcessToken token = nextToken_++;
-  open_[token] = pid;
+  open_[token] = {pid, created_[pid]};
   return token;
 }
 
@@ -138,7 +173,8 @@ bool FakeProcessPort::Read(ProcessToken process, uint32_t address, void* out, si
   const int32_t pid = PidOf(process);
   // The own process has no mapped memory here; a pseudo-handle read fails
   // unless a test maps one for pid -1.
-  uint8_t* p = process == 0 ? nullptr : Locate(pid, address, size);
+  uint8_t* p =
+      process == kPseudoHandle ? Locate(-1, address, size) : LocateFor(process, address, size);
   log_.push_back({Transfer::kRead, pid, address, std::vector<uint8_t>(size), p != nullptr});
   if (!p) return false;
   std::memcpy(out, p, size);
@@ -148,7 +184,12 @@ bool FakeProcessPort::Read(ProcessToken process, uint32_t address, void* out, si
 bool FakeProcessPort::Write(ProcessToken process, uint32_t address, const void* data, size_t size) {
   std::lock_guard lock(mutex_);
   const int32_t pid = PidOf(process);
-  uint8_t* p = process == 0 ? nullptr : Locate(pid, address, size);
+  uint8_t* p =
+      process == kPseudoHandle ? Locate(-1, address, size) : LocateFor(process, address, size);
+  if (failWrite_ > 0 && --failWrite_ == 0) {
+    p = nullptr;
+    if (failAfter_) failWrite_ = 1;
+  }
   const auto* bytes = static_cast<const uint8_t*>(data);
   log_.push_back(
       {Transfer::kWrite, pid, address, std::vector<uint8_t>(bytes, bytes + size), p != nullptr});

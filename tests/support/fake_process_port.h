@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "gamelink/game_attachment.h"
 #include "gamelink/process_port.h"
 
 namespace ravelin::testing {
@@ -33,6 +34,15 @@ class FakeProcessPort : public ProcessPort {
   // administrator); Allow undoes it.
   void Deny(int32_t pid);
   void Allow(int32_t pid);
+  // The process ends and the system gives its id to a new one (with the same
+  // memory layout, zero-filled): another creation time, same id. Handles
+  // opened before reach nothing any more.
+  void ReuseProcessId(int32_t pid);
+  // The creation time CreationTime reports for pid; 0 for no such process.
+  uint64_t CreationTimeOf(int32_t pid) const;
+  // The nth write transfer from now on (1 the next) fails and changes
+  // nothing; with andAfter every write after it fails too.
+  void FailWrite(int n, bool andAfter = false);
 
   // Direct access for the test itself; not recorded.
   void Poke(int32_t pid, uint32_t address, const std::vector<uint8_t>& bytes);
@@ -55,6 +65,10 @@ class FakeProcessPort : public ProcessPort {
   bool Read(ProcessToken process, uint32_t address, void* out, size_t size) override;
   bool Write(ProcessToken process, uint32_t address, const void* data, size_t size) override;
   void Close(ProcessToken process) override;
+  uint64_t CreationTime(ProcessToken process) override;
+  // Not recorded as a transfer: it moves no bytes, and a denied process
+  // answers it too.
+  uint64_t ProcessCreationTime(int32_t pid) override { return CreationTimeOf(pid); }
   int32_t OwnPid() const override { return kOwnPid; }
   bool LastOpenDenied() const override;
 
@@ -63,15 +77,31 @@ class FakeProcessPort : public ProcessPort {
     uint32_t base;
     std::vector<uint8_t> bytes;
   };
+  struct Opened {
+    int32_t pid;
+    uint64_t created;  // which process of that id the handle names
+  };
   uint8_t* Locate(int32_t pid, uint32_t address, size_t size);
+  // The memory a handle reaches: nothing once its process has gone.
+  uint8_t* LocateFor(ProcessToken process, uint32_t address, size_t size);
   int32_t PidOf(ProcessToken process) const;
 
   mutable std::mutex mutex_;
   std::map<int32_t, std::vector<Region>> processes_;
-  std::map<ProcessToken, int32_t> open_;
   std::set<int32_t> denied_;
+  std::map<int32_t, uint64_t> created_;
+  uint64_t nextCreated_ = 1000;
+  std::map<ProcessToken, Opened> open_;
+  int failWrite_ = 0;  // countdown; 0 is off
+  bool failAfter_ = false;
   std::vector<Transfer> log_;
   ProcessToken nextToken_ = 0x100;
 };
+
+// Attaches pid as the monitor does: with the creation time the port reports
+// (0 for an id that names no process, or -1/0/the own id).
+inline GameTarget AttachTo(GameAttachment& attachment, const FakeProcessPort& port, int32_t pid) {
+  return attachment.Attach(pid, port.CreationTimeOf(pid));
+}
 
 }  // namespace ravelin::testing

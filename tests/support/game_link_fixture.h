@@ -64,7 +64,8 @@ class GameLinkFixture : public ::testing::Test {
   FormType form;
   FakeProcessPort processes;
   FakeWindowPort windows;
-  GameLink link{form, kMainWindow, processes, windows};
+  GameAttachment attachment;
+  GameLink link{form, kMainWindow, processes, windows, attachment};
 };
 
 }  // namespace ravelin::testing

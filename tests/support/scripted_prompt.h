@@ -3,7 +3,9 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ui/prompt.h"
@@ -20,12 +22,15 @@ class ScriptedPrompt : public Prompt {
 
   void Answer(PromptAnswer answer) { queued_.push_back(answer); }
   void AnswerQuestionsWith(PromptAnswer answer) { questionDefault_ = answer; }
+  // Runs once while the next box is open, as the monitor runs on meanwhile.
+  void WhileNextIsOpen(std::function<void()> action) { whileOpen_ = std::move(action); }
   const std::vector<Shown>& Boxes() const { return shown_; }
   void Clear() { shown_.clear(); }
 
   PromptAnswer Show(std::wstring_view caption, std::wstring_view text,
                     PromptButtons buttons) override {
     shown_.push_back({std::wstring(caption), std::wstring(text), buttons});
+    if (whileOpen_) std::exchange(whileOpen_, nullptr)();
     if (!queued_.empty()) {
       const PromptAnswer answer = queued_.front();
       queued_.pop_front();
@@ -36,6 +41,7 @@ class ScriptedPrompt : public Prompt {
 
  private:
   std::deque<PromptAnswer> queued_;
+  std::function<void()> whileOpen_;
   PromptAnswer questionDefault_ = PromptAnswer::kNo;
   std::vector<Shown> shown_;
 };

@@ -70,10 +70,17 @@ class ChildProcess : public ravelin::testing::SelfChild {
     }
     return false;
   }
-  ravelin::Win32ProcessPort& Port() { return port_; }
+  // The child as the trainer holds a game: attached by its creation time.
+  ravelin::GameSession Game() {
+    if (!attachment_.Attached()) {
+      attachment_.Attach(Pid(), ravelin::ReadProcessIdentity(port_, Pid()));
+    }
+    return ravelin::GameAccess(port_, attachment_).Begin();
+  }
 
  private:
   ravelin::Win32ProcessPort port_;
+  ravelin::GameAttachment attachment_;
 };
 
 TEST(Win32CodeWriterPortTest, HoldsEveryThreadUntilResumed) {
@@ -127,8 +134,7 @@ TEST(Win32CodeWriterPortTest, RunningCodeIsNeverSeenHalfWritten) {
     const PatchBytes& v = versions[i % 2];
     const CodeWrite writes[] = {{code, PatchBytes(v.begin(), v.begin() + 3)},
                                 {code + 3, PatchBytes(v.begin() + 3, v.end())}};
-    const CodeWriteResult result =
-        ravelin::WriteCodeHeld(child.Port(), writer, child.Pid(), writes);
+    const CodeWriteResult result = ravelin::WriteCodeHeld(child.Game(), writer, writes);
     ASSERT_TRUE(result == CodeWriteResult::kWritten || result == CodeWriteResult::kBusy);
     (result == CodeWriteResult::kWritten ? written : busy)++;
   }
@@ -139,8 +145,7 @@ TEST(Win32CodeWriterPortTest, RunningCodeIsNeverSeenHalfWritten) {
 
   // The rewritten code really runs: mov eax, 2.
   const CodeWrite two[] = {{code, {0xB8, 0x02, 0x00, 0x00, 0x00, 0xC3}}};
-  ASSERT_EQ(ravelin::WriteCodeHeld(child.Port(), writer, child.Pid(), two),
-            CodeWriteResult::kWritten);
+  ASSERT_EQ(ravelin::WriteCodeHeld(child.Game(), writer, two), CodeWriteResult::kWritten);
   EXPECT_TRUE(child.WaitFor(gSawTwo, [](LONG saw) { return saw == 1; }));
   EXPECT_TRUE(child.Running());
 }

@@ -59,6 +59,23 @@ TEST(Win32ProcessPortTest, ReadsAndWritesASecondProcess) {
   EXPECT_EQ(gTarget[4], 0x55);
 }
 
+// A process is told from a later one with the same id by its creation time.
+TEST(Win32ProcessPortTest, CreationTimeTellsProcessesApart) {
+  ravelin::Win32ProcessPort port;
+  uint64_t times[2] = {};
+  for (uint64_t& time : times) {
+    ChildProcess child;
+    ASSERT_GT(child.Pid(), 0);
+    time = ravelin::ReadProcessIdentity(port, child.Pid());
+    EXPECT_NE(time, 0u);
+    EXPECT_EQ(ravelin::ReadProcessIdentity(port, child.Pid()), time);
+    Sleep(20);  // creation times are in 100 ns steps; keep the two apart
+  }
+  EXPECT_LT(times[0], times[1]);
+  EXPECT_EQ(ravelin::ReadProcessIdentity(port, 0x7FFFFFF3), 0u);
+  EXPECT_EQ(ravelin::ReadProcessIdentity(port, ravelin::kSelfPid), 0u);
+}
+
 TEST(Win32ProcessPortTest, FailedAndOwnProcessAccess) {
   ravelin::Win32ProcessPort port;
   // An id that names no process (ids are multiples of 4 on Windows).
