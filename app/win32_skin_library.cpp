@@ -29,6 +29,8 @@ class FileHandle {
   HANDLE handle_;
 };
 
+constexpr wchar_t kTemporarySuffix[] = L".tmp";
+
 bool Exists(const std::wstring& path) {
   WIN32_FIND_DATAW found;
   HANDLE search = FindFirstFileW(path.c_str(), &found);
@@ -39,7 +41,7 @@ bool Exists(const std::wstring& path) {
 
 bool WriteWhole(const std::wstring& path, std::span<const uint8_t> bytes) {
   // Opened for exclusive use: nobody reads a half-written file.
-  FileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
+  FileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.Valid()) return false;
   size_t done = 0;
@@ -80,15 +82,36 @@ std::span<const uint8_t> EmbeddedSkinLibrary() {
   return {static_cast<const uint8_t*>(bytes), SizeofResource(nullptr, resource)};
 }
 
+// What a start that was cut off in the middle of writing left behind. A file
+// another start is writing right now is held open without delete sharing,
+// so its delete fails and it stays.
+void RemoveStrayTemporaries(const std::wstring& directory) {
+  const std::wstring pattern =
+      directory + L"\\" + std::wstring(kSkinLibraryFile) + L".*" + kTemporarySuffix;
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW(pattern.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    DeleteFileW((directory + L"\\" + found.cFileName).c_str());
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+}
+
 bool EnsureSkinLibraryFile(const std::wstring& directory, std::span<const uint8_t> image) {
+  RemoveStrayTemporaries(directory);
   const std::wstring path = directory + L"\\" + std::wstring(kSkinLibraryFile);
   if (Exists(path)) return true;
-  wchar_t temporary[MAX_PATH + 16];
-  if (!GetTempFileNameW(directory.c_str(), L"skn", 0, temporary)) return false;
+  // A program built without the image must not leave an empty DLL that
+  // every later start would trust.
+  if (image.empty()) return false;
+  // One name per process, so two starts at once never write the same file.
+  const std::wstring temporary =
+      path + L"." + std::to_wstring(GetCurrentProcessId()) + kTemporarySuffix;
   // Without MOVEFILE_REPLACE_EXISTING a file another start put there first wins.
   if (!WriteWhole(temporary, image) ||
-      !MoveFileExW(temporary, path.c_str(), MOVEFILE_WRITE_THROUGH)) {
-    DeleteFileW(temporary);
+      !MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH)) {
+    DeleteFileW(temporary.c_str());
     return Exists(path);
   }
   SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_HIDDEN);

@@ -22,10 +22,12 @@ std::wstring ProgramDirectory();
 std::span<const uint8_t> EmbeddedSkinLibrary();
 
 // Leaves an existing directory\SkinH_EL.dll alone, whatever its content.
-// Otherwise writes the image to a temporary file in the same directory and
-// renames it into place, so an interrupted write never leaves a damaged
-// library that later starts would trust; the file ends up hidden and nothing
-// else. True when the file is there afterwards.
+// Otherwise writes the image to a temporary file in the same directory
+// (SkinH_EL.dll.<process id>.tmp) and renames it into place, so an
+// interrupted write never leaves a damaged library that later starts would
+// trust; the file ends up hidden and nothing else. An empty image is never
+// written. Temporary files an interrupted start left are removed first.
+// True when the file is there afterwards.
 bool EnsureSkinLibraryFile(const std::wstring& directory, std::span<const uint8_t> image);
 
 using SkinData = std::function<std::span<const uint8_t>(int skinNumber)>;

@@ -10,8 +10,9 @@ PromptAnswer Win32Prompt::Show(std::wstring_view caption, std::wstring_view text
                                PromptButtons buttons) {
   const std::wstring captionText(caption);
   const std::wstring body(text);
-  const UINT type = MB_TASKMODAL | (buttons == PromptButtons::kYesNo ? MB_YESNO | MB_ICONQUESTION
-                                                                     : MB_OK | MB_ICONINFORMATION);
+  // No icon: none of the program's boxes names one (the edition question
+  // explicitly has none).
+  const UINT type = MB_TASKMODAL | (buttons == PromptButtons::kYesNo ? MB_YESNO : MB_OK);
   const int answer = MessageBoxW(nullptr, body.c_str(), captionText.c_str(), type);
   if (buttons == PromptButtons::kOk) return PromptAnswer::kOk;
   return answer == IDYES ? PromptAnswer::kYes : PromptAnswer::kNo;

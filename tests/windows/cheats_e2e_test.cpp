@@ -78,6 +78,7 @@ class CheatsTest : public ::testing::TestWithParam<int> {
     EXPECT_EQ(question->caption, L"信息：");
     EXPECT_EQ(question->text, s.prompt);
     EXPECT_TRUE(question->hasYes && question->hasNo);
+    EXPECT_FALSE(question->hasIcon);
     EXPECT_TRUE(trainer_.AnswerMessageBox(*question, answer));
     std::optional<MessageBoxInfo> told;
     if (answer == IDYES) {
@@ -93,6 +94,7 @@ class CheatsTest : public ::testing::TestWithParam<int> {
     }
     if (told) {
       EXPECT_EQ(told->caption, L"信息：");
+      EXPECT_FALSE(told->hasIcon);
       EXPECT_TRUE(trainer_.AnswerMessageBox(*told, IDOK));
       return told->text;
     }
@@ -131,16 +133,18 @@ TEST_P(CheatsTest, PatchesRunForRealAndComeOffCleanly) {
     auto gain = [&](int32_t n) {
       return isExperience ? game_.GainExperience(n) : game_.GainMoney(n);
     };
+    // The piece starts with the amount its box shows.
+    ASSERT_TRUE(trainer_.Type(MultiplierBox(*s), L"3", true));
     EXPECT_EQ(Check(*s, IDYES), L"");
     EXPECT_TRUE(trainer_.Checked(s->box));
     const int32_t before = game_.Read32(value);
-    EXPECT_EQ(gain(37), before + 100);
+    EXPECT_EQ(gain(37), before + 300);
     ASSERT_TRUE(trainer_.Type(MultiplierBox(*s), L"12", true));
     EXPECT_TRUE(WaitUntil([&] { return game_.Read32(s->piece + 6) == 1200; }));
-    EXPECT_EQ(gain(5), before + 1300);
+    EXPECT_EQ(gain(5), before + 1500);
     ASSERT_TRUE(trainer_.Click(s->box));
     EXPECT_FALSE(trainer_.Checked(s->box));
-    EXPECT_EQ(gain(5), before + 1305);
+    EXPECT_EQ(gain(5), before + 1505);
     EXPECT_EQ(SiteNow(*s), OwnBytes(*s));
   }
   EXPECT_EQ(game_.ReadBytes(sg::kCodeArea, sg::kCodeAreaSize), Bytes(sg::kCodeAreaSize, 0));

@@ -498,6 +498,20 @@ int Trainer::Page() const {
   return tab ? static_cast<int>(Query(tab, TCM_GETCURSEL)) : -1;
 }
 
+// The box's icon is a static control of type SS_ICON holding an icon; a box
+// without one has no such control, or an empty or hidden one.
+BOOL CALLBACK FindShownIcon(HWND child, LPARAM param) {
+  wchar_t className[16] = {};
+  GetClassNameW(child, className, 16);
+  const LONG style = GetWindowLongW(child, GWL_STYLE);
+  if (_wcsicmp(className, L"Static") == 0 && (style & SS_TYPEMASK) == SS_ICON &&
+      IsWindowVisible(child) && SendMessageW(child, STM_GETICON, 0, 0) != 0) {
+    *reinterpret_cast<bool*>(param) = true;
+    return FALSE;
+  }
+  return TRUE;
+}
+
 std::optional<MessageBoxInfo> Trainer::FindMessageBox() const {
   HWND box = FindTopWindow(process_.Pid(), L"", true);
   if (!box) return std::nullopt;
@@ -510,6 +524,7 @@ std::optional<MessageBoxInfo> Trainer::FindMessageBox() const {
   info.hasYes = GetDlgItem(box, IDYES) != nullptr;
   info.hasNo = GetDlgItem(box, IDNO) != nullptr;
   info.hasOk = GetDlgItem(box, IDOK) != nullptr;
+  EnumChildWindows(box, FindShownIcon, reinterpret_cast<LPARAM>(&info.hasIcon));
   return info;
 }
 

@@ -137,6 +137,7 @@ struct MessageBoxInfo {
   std::wstring caption;
   std::wstring text;
   bool hasYes = false, hasNo = false, hasOk = false;
+  bool hasIcon = false;  // a visible icon beside the text
 };
 
 class Trainer {

@@ -66,8 +66,11 @@ LRESULT CALLBACK FixtureProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         case BN_CLICKED:
           Log(L"click:" + name, window);
           if (name == L"按钮_传送") {
-            const int answer =
-                MessageBoxW(nullptr, L"您确定要传送吗？", L"開始傳送：", MB_YESNO | MB_TASKMODAL);
+            // Every second box shows an icon, so the driver can tell.
+            static int shown = 0;
+            const UINT icon = shown++ % 2 ? MB_ICONQUESTION : 0;
+            const int answer = MessageBoxW(nullptr, L"您确定要传送吗？", L"開始傳送：",
+                                           MB_YESNO | MB_TASKMODAL | icon);
             Log(L"answer:" + std::to_wstring(answer), window);
           }
           break;
@@ -252,6 +255,7 @@ TEST_F(DriverTest, FindsAndAnswersMessageBoxes) {
     EXPECT_EQ(box->text, L"您确定要传送吗？");
     EXPECT_TRUE(box->hasYes);
     EXPECT_TRUE(box->hasNo);
+    EXPECT_EQ(box->hasIcon, answer == IDYES);
     ASSERT_TRUE(fixture_->AnswerMessageBox(*box, answer));
     EXPECT_TRUE(WaitUntil(
         [&] { return fixture_->Title().ends_with(L"answer:" + std::to_wstring(answer) + L";"); }));

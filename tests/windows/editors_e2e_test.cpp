@@ -136,6 +136,8 @@ TEST_F(EditorsEndToEnd, TeleportRecordsAndReturnsOnTheSameMapOnly) {
   ASSERT_TRUE(box);
   EXPECT_EQ(box->caption, L"信息：");
   EXPECT_EQ(box->text, L"丫的！你杵在这干嘛，难道你就不会动一动。WO,记你妹夫啊");
+  EXPECT_TRUE(box->hasOk);
+  EXPECT_FALSE(box->hasIcon);
   ASSERT_TRUE(trainer->AnswerMessageBox(*box, IDOK));
   EXPECT_EQ(trainer->Items(L"列表框1").size(), 2u);
 
@@ -146,6 +148,7 @@ TEST_F(EditorsEndToEnd, TeleportRecordsAndReturnsOnTheSameMapOnly) {
   ASSERT_TRUE(box);
   EXPECT_EQ(box->caption, L"開始傳送：");
   EXPECT_TRUE(box->hasYes && box->hasNo);
+  EXPECT_FALSE(box->hasIcon);
   EXPECT_NE(box->text.find(L"无名村 120，87"), std::wstring::npos);
   ASSERT_TRUE(trainer->AnswerMessageBox(*box, IDYES));
   // The handler writes once the box is gone, on the trainer's thread.

@@ -84,5 +84,52 @@ TEST(MonitorEndToEndTest, TrainerBeforeGameThroughGameClosed) {
   EXPECT_EQ(trainer.Text(L"标签28"), L" ");
 }
 
+// A second copy of the game starts while the first runs (its window comes
+// first in the window order): the trainer stays with the first and writes
+// only to it. The first closes: the not-loaded actions run (the guard's box
+// unchecked, the list emptied), and only then is the second taken.
+TEST(MonitorEndToEndTest, StaysWithTheFirstGameUntilItCloses) {
+  ScratchFolder folder;
+  StandinGame first, second;
+  ASSERT_TRUE(first.Start(L"--paused", folder));
+  ASSERT_TRUE(first.Write32(standin::kHp, 111));
+  Trainer trainer;
+  ASSERT_TRUE(trainer.Start(folder));
+  ASSERT_TRUE(WaitUntil([&] { return trainer.Text(L"标签_HP") == HpText(first); }));
+
+  ASSERT_TRUE(second.Start(L"--paused", folder));
+  ASSERT_TRUE(second.Write32(standin::kHp, 222));
+  ASSERT_TRUE(second.Write32(standin::kMoney, 5555));
+  // Cycles go on reading the first game: a change there shows.
+  ASSERT_TRUE(first.Write32(standin::kMoney, 1234));
+  ASSERT_TRUE(WaitUntil([&] { return trainer.Text(L"标签_金钱") == L"1234"; }));
+  EXPECT_EQ(trainer.Text(L"标签_HP"), HpText(first));
+
+  // An editor write and the guard reach the first game only.
+  ASSERT_TRUE(trainer.ShowPage(1));
+  ASSERT_TRUE(trainer.Type(L"编辑框_金钱", L"4321", true));
+  EXPECT_TRUE(WaitUntil([&] { return first.Read32(standin::kMoney) == 4321; }));
+  ASSERT_TRUE(trainer.ShowPage(0));
+  ASSERT_TRUE(trainer.SetText(L"编辑框1", L"100"));
+  ASSERT_TRUE(trainer.Click(L"选择框_HP保护"));
+  ASSERT_TRUE(trainer.Click(L"按钮_记录"));
+  second.SetHp(50);
+  first.SetHp(50);
+  EXPECT_TRUE(WaitUntil([&] { return first.Read32(standin::kHp) == first.Read32(standin::kHpMax); }));
+  EXPECT_EQ(second.Read32(standin::kHp), 50);
+  EXPECT_EQ(second.Read32(standin::kMoney), 5555);
+
+  // The first closes. The second is taken a cycle later, after the boxes
+  // were unchecked: its low HP is left alone.
+  ASSERT_TRUE(first.process().Stop());
+  ASSERT_TRUE(WaitUntil([&] { return trainer.Text(L"标签_HP") == HpText(second); }));
+  EXPECT_EQ(trainer.Text(L"标签8"), kLoadedText);
+  EXPECT_FALSE(trainer.Checked(L"选择框_HP保护"));
+  EXPECT_TRUE(trainer.Items(L"列表框1").empty());
+  ASSERT_TRUE(second.Write32(standin::kMoney, 6789));
+  ASSERT_TRUE(WaitUntil([&] { return trainer.Text(L"标签_金钱") == L"6789"; }));
+  EXPECT_EQ(second.Read32(standin::kHp), 50);
+}
+
 }  // namespace
 }  // namespace ravelin::e2e

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/startup.h"
+#include "app/win32_skin_library.h"
 #include "ui/control_names.h"
 #include "ui/win32_form_view.h"
 
@@ -178,7 +179,11 @@ void ExpectSkinLibraryError(const std::wstring& folder) {
 TEST(StartupTest, FirstStartWritesTheLibraryHiddenAndLaterStartsLeaveItAlone) {
   const std::wstring folder = MakeProgramFolder(L"fresh");
   const std::wstring library = folder + L"\\SkinH_EL.dll";
+  // What a start cut off while writing left behind is removed.
+  const std::wstring stray = library + L".4321.tmp";
+  ASSERT_TRUE(WriteAll(stray, {'M', 'Z'}));
   RunAndClose(folder);
+  EXPECT_EQ(GetFileAttributesW(stray.c_str()), INVALID_FILE_ATTRIBUTES);
   const std::vector<char> embedded = ReadAll(FromBuild(SKIN_LIBRARY));
   ASSERT_FALSE(embedded.empty());
   EXPECT_EQ(ReadAll(library), embedded);
@@ -195,6 +200,19 @@ TEST(StartupTest, FirstStartWritesTheLibraryHiddenAndLaterStartsLeaveItAlone) {
   RunAndClose(folder);
   EXPECT_EQ(ReadAll(library), foreign);
   EXPECT_EQ(AttributesOf(library), 0u);
+}
+
+// A program that carries no library image never writes an empty DLL that
+// later starts would trust.
+TEST(StartupTest, AnEmptyImageIsNeverWritten) {
+  const std::wstring folder = MakeProgramFolder(L"empty-image");
+  const std::wstring library = folder + L"\\SkinH_EL.dll";
+  EXPECT_FALSE(EnsureSkinLibraryFile(folder, {}));
+  EXPECT_EQ(GetFileAttributesW(library.c_str()), INVALID_FILE_ATTRIBUTES);
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW((library + L"*").c_str(), &found);
+  EXPECT_EQ(search, INVALID_HANDLE_VALUE);
+  if (search != INVALID_HANDLE_VALUE) FindClose(search);
 }
 
 TEST(StartupTest, ALibraryWithoutTheEntryEndsWithTheErrorText) {
