@@ -38,6 +38,15 @@ enum Message : unsigned {
   // Returns 1 when the sites run the game's code (the i686 build), 0 when a
   // 64-bit build stores in C++ instead.
   kRunsSiteCode,
+  // wParam 1: a thread of the game's own runs the simulation step after step
+  // with no pause, so the sites run flat out without any message traffic
+  // (pause the clock first). wParam 0 stops and joins it and returns the
+  // steps it ran.
+  kSetBusy,
+  // Returns the interpreted runs (64-bit build) that ended early because
+  // their code was rewritten in the middle of them, which the trainer's
+  // instruction-pointer check prevents in a native game.
+  kCutRuns,
 };
 
 struct EditionSites {

@@ -85,6 +85,27 @@ bool InArena(uint32_t address, uint32_t size) {
   return address >= kNeededFrom && uint64_t{address} + size <= kNeededTo;
 }
 
+// The bytes the trainer rewrites: the code area and the sites of both sets.
+struct CodeSnapshot {
+  uint8_t area[kCodeAreaSize];
+  uint8_t sites[6][7];
+  bool operator==(const CodeSnapshot&) const = default;
+};
+
+CodeSnapshot TakeCodeSnapshot() {
+  CodeSnapshot s;
+  std::memcpy(s.area, reinterpret_cast<const void*>(uintptr_t{kCodeArea}), kCodeAreaSize);
+  const uint32_t sites[6] = {kSet1Sites.killAll, kSet1Sites.experience, kSet1Sites.money,
+                             kSet2Sites.killAll, kSet2Sites.experience, kSet2Sites.money};
+  for (int i = 0; i < 6; ++i) {
+    std::memcpy(s.sites[i], reinterpret_cast<const void*>(uintptr_t{sites[i]}), 7);
+  }
+  return s;
+}
+
+// Runs that a rewrite cut off in the middle (see RunGuest).
+volatile LONG gCutRuns = 0;
+
 int32_t RunGuest(const CodeBlock& block, int32_t argument) {
   static const GuestMemory memory{
       [](uint32_t address, void* out, uint32_t size) {
@@ -98,7 +119,19 @@ int32_t RunGuest(const CodeBlock& block, int32_t argument) {
         return true;
       }};
   Cpu cpu;
-  switch (CallGuest(cpu, memory, block.entry, static_cast<uint32_t>(argument), kGuestStackTop)) {
+  const CodeSnapshot before = TakeCodeSnapshot();
+  const RunResult result =
+      CallGuest(cpu, memory, block.entry, static_cast<uint32_t>(argument), kGuestStackTop);
+  // The trainer holds a native game's threads and rewrites no bytes a thread
+  // is executing. Here the thread's instruction pointer is in the
+  // interpreter, so a rewrite may land in the middle of an interpreted run; a
+  // run whose code changed under it ends there, as if the game's thread had
+  // been let finish first. A fault in code that stayed as it was is a crash.
+  if (result != RunResult::kReturned && !(TakeCodeSnapshot() == before)) {
+    InterlockedIncrement(&gCutRuns);
+    return 0;
+  }
+  switch (result) {
     case RunResult::kReturned:
       return static_cast<int32_t>(cpu.reg[0]);
     case RunResult::kBadAccess:
@@ -385,6 +418,35 @@ void Paint(HWND window) {
   EndPaint(window, &ps);
 }
 
+// The busy thread of kSetBusy; only it steps while it runs.
+volatile LONG gBusy = 0;
+volatile LONG gBusySteps = 0;
+HANDLE gBusyThread = nullptr;
+
+DWORD WINAPI RunBusy(void*) {
+  while (InterlockedCompareExchange(&gBusy, 0, 0) != 0) {
+    Step();
+    InterlockedIncrement(&gBusySteps);
+  }
+  return 0;
+}
+
+LRESULT SetBusy(bool busy) {
+  if (busy && !gBusyThread) {
+    InterlockedExchange(&gBusy, 1);
+    InterlockedExchange(&gBusySteps, 0);
+    gBusyThread = CreateThread(nullptr, 0, RunBusy, nullptr, 0, nullptr);
+    return 0;
+  }
+  if (!busy && gBusyThread) {
+    InterlockedExchange(&gBusy, 0);
+    WaitForSingleObject(gBusyThread, INFINITE);
+    CloseHandle(gBusyThread);
+    gBusyThread = nullptr;
+  }
+  return gBusySteps;
+}
+
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_TIMER:
@@ -397,6 +459,7 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case WM_ERASEBKGND:
       return 1;
     case WM_DESTROY:
+      SetBusy(false);
       KillTimer(window, kClockTimer);
       KillTimer(window, kDisplayTimer);
       PostQuitMessage(0);
@@ -426,6 +489,14 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       return gGame.options.set;
     case kRunsSiteCode:
       return 1;  // natively in the i686 build, through the interpreter in the 64-bit one
+    case kSetBusy:
+      return SetBusy(wParam != 0);
+    case kCutRuns:
+#if RAVELIN_SITE_CODE
+      return 0;
+#else
+      return gCutRuns;
+#endif
     default:
       return DefWindowProcW(window, message, wParam, lParam);
   }

@@ -4,10 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
-#include <thread>
+#include <vector>
 
 #include "cheats/code_patches.h"
 #include "tests/windows/driver.h"
@@ -163,52 +164,88 @@ TEST_P(CheatsTest, TheOtherEditionsSwitchesAreRefusedAndNoChangesNothing) {
   EXPECT_EQ(game_.CheckMonsters(), 0);
 }
 
-// The game's thread runs the three sites over and over while the trainer
+// How many random toggles per edition set: a few in CI, as many as asked
+// for by scripts/stress_cheats.sh (RAVELIN_STRESS_TOGGLES).
+int TogglesToRun() {
+  if (const char* asked = std::getenv("RAVELIN_STRESS_TOGGLES")) {
+    if (const int n = std::atoi(asked); n > 0) return n;
+  }
+  return 30;
+}
+
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// A thread of the game runs the three sites over and over while the trainer
 // switches patches on and off at random; the game never sees a half-written
 // patch, and everything switched off leaves the game as it was.
 TEST_P(CheatsTest, SurvivesRandomSwitchingWhileTheSitesRun) {
-  std::atomic<bool> running{true};
-  std::atomic<int> steps{0};
-  std::thread clock([&] {
-    while (running) {
-      game_.Step();
-      ++steps;
-    }
-  });
+  using Clock = std::chrono::steady_clock;
+  auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+  game_.SetBusy(true);
   std::mt19937 random(20261212u + GetParam());
   const auto all = PatchSwitches();
-  // Each toggle takes seconds under Wine while the sites run flat out.
-  constexpr int kToggles = 30;
-  int on = 0, refused = 0;
-  for (int i = 0; i < kToggles && game_.process().Running(); ++i) {
+  const int toggles = TogglesToRun();
+  int on = 0, off = 0, refused = 0, done = 0;
+  std::vector<double> onTimes, offTimes;
+  const Clock::time_point start = Clock::now();
+  for (; done < toggles && game_.process().Running(); ++done) {
     const PatchSwitch& s = all[random() % all.size()];
     if (trainer_.Checked(s.box)) {
+      const Clock::time_point clicked = Clock::now();
       ASSERT_TRUE(trainer_.Click(s.box));
       // A refusal to switch off (a thread stayed inside) says so and keeps the box.
       if (const auto told = trainer_.WaitForMessageBox(0s)) {
         trainer_.AnswerMessageBox(*told, IDOK);
         ++refused;
+      } else if (!trainer_.Checked(s.box)) {
+        offTimes.push_back(ms(Clock::now() - clicked));
+        ++off;
       }
       continue;
     }
-    const std::wstring told = Check(s, random() % 3 == 0 ? IDNO : IDYES);
-    if (trainer_.Checked(s.box)) ++on;
-    if (!told.empty()) ++refused;
+    const bool yes = random() % 3 != 0;
+    EXPECT_TRUE(trainer_.Click(s.box));
+    const auto question = trainer_.WaitForMessageBox();
+    ASSERT_TRUE(question.has_value());
+    const Clock::time_point answered = Clock::now();
+    ASSERT_TRUE(trainer_.AnswerMessageBox(*question, yes ? IDYES : IDNO));
+    // The read returns when the handler has ended or shows its next box.
+    const bool checked = trainer_.Checked(s.box);
+    const Clock::duration took = Clock::now() - answered;
+    // Only a switch that did not take may still be putting up its refusal.
+    if (const auto told = trainer_.WaitForMessageBox(yes && !checked ? kDeadline : 0ms)) {
+      trainer_.AnswerMessageBox(*told, IDOK);
+      ++refused;
+    } else if (checked) {
+      onTimes.push_back(ms(took));
+      ++on;
+    }
   }
+  const double seconds = ms(Clock::now() - start) / 1000;
   for (const PatchSwitch& s : all) {
     for (int tries = 0; tries < 5 && trainer_.Checked(s.box); ++tries) {
       trainer_.Click(s.box);
       if (const auto told = trainer_.WaitForMessageBox(0s)) trainer_.AnswerMessageBox(*told, IDOK);
     }
   }
-  running = false;
-  clock.join();
-  std::printf("set %d: %d toggles, %d switched on, %d refusals, %d game steps meanwhile\n",
-              GetParam(), kToggles, on, refused, steps.load());
-  ASSERT_TRUE(game_.process().Running());
+  const bool survived = game_.process().Running();
+  const int32_t steps = survived ? game_.SetBusy(false) : 0;
+  const int32_t cut = survived ? game_.CutRuns() : 0;
+  std::printf(
+      "set %d: %d toggles, %d switched on, %d switched off, %d refused, %d game crashes; "
+      "%d game steps meanwhile (%d interpreted runs cut by a rewrite); %.1f s in all; "
+      "median on after Yes %.0f ms, off %.0f ms\n",
+      GetParam(), done, on, off, refused, survived ? 0 : 1, steps, cut, seconds, Median(onTimes),
+      Median(offTimes));
+  ASSERT_TRUE(survived) << "exit code " << game_.process().ExitCode();
   // The run must really have put patches in; how many get through depends on
   // how often the game's busy thread sits in a site, which timing decides.
   EXPECT_GT(on, 0);
+  EXPECT_GT(steps, 0);
   for (const PatchSwitch& s : all) EXPECT_FALSE(trainer_.Checked(s.box));
   ExpectGameUntouched();
   const int32_t experience = game_.Read32(sg::kExperience);

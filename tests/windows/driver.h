@@ -125,6 +125,11 @@ class StandinGame {
     Send(standin::kSetMonster, static_cast<WPARAM>(index), entry);
   }
   bool RunsSiteCode() const { return Send(standin::kRunsSiteCode) == 1; }
+  // The game's own thread steps flat out; stopping returns the steps it ran.
+  int32_t SetBusy(bool busy) const {
+    return static_cast<int32_t>(Send(standin::kSetBusy, busy ? 1 : 0));
+  }
+  int32_t CutRuns() const { return static_cast<int32_t>(Send(standin::kCutRuns)); }
   int32_t KillCount() const { return static_cast<int32_t>(Send(standin::kKillCount)); }
 
  private:

@@ -79,8 +79,10 @@ TEST_F(EditorsEndToEnd, CharacterIsReadIntoItsBoxesAndTypingWritesIt) {
     EXPECT_EQ(game->Read32(kCharacter[i]), expected) << i;  // written back unchanged
   }
 
+  // Emptying the box to type a new number writes nothing.
+  const int32_t level = game->Read32(0x5722B8);
   ASSERT_TRUE(trainer->SetText(L"编辑框_等级", L""));
-  EXPECT_EQ(game->Read32(0x5722B8), 0);
+  EXPECT_EQ(game->Read32(0x5722B8), level);
   ASSERT_TRUE(trainer->Type(L"编辑框_等级", L"150"));
   EXPECT_EQ(game->Read32(0x5722B8), 150);
   ASSERT_TRUE(trainer->SetText(L"编辑框_金钱", L"2.9"));

@@ -115,7 +115,8 @@ TEST(MonitorEndToEndTest, StaysWithTheFirstGameUntilItCloses) {
   ASSERT_TRUE(trainer.Click(L"按钮_记录"));
   second.SetHp(50);
   first.SetHp(50);
-  EXPECT_TRUE(WaitUntil([&] { return first.Read32(standin::kHp) == first.Read32(standin::kHpMax); }));
+  EXPECT_TRUE(
+      WaitUntil([&] { return first.Read32(standin::kHp) == first.Read32(standin::kHpMax); }));
   EXPECT_EQ(second.Read32(standin::kHp), 50);
   EXPECT_EQ(second.Read32(standin::kMoney), 5555);
 

@@ -256,12 +256,13 @@ TEST(StartupTest, ControlsRespondToTheUser) {
   HWND window = program.WaitForWindow(kMainWindowClass);
   ASSERT_NE(window, nullptr);
 
-  // Typing into a byte box: a letter is dropped, leaving clamps.
+  // Typing into a multiplier box: a letter is dropped, and the box holds
+  // what may be written (0..255, 0 as empty) on every change.
   const struct {
     const wchar_t* typed;
     const wchar_t* shown;
     const wchar_t* afterLeave;
-  } cases[] = {{L"300", L"300", L"255"}, {L"0", L"0", L""}, {L"4x2", L"42", L"42"}};
+  } cases[] = {{L"300", L"255", L"255"}, {L"0", L"", L""}, {L"4x2", L"42", L"42"}};
   HWND box = ControlOf(window, L"编辑框_经验倍数1");
   for (const auto& c : cases) {
     SendMessageW(box, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
