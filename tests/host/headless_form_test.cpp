@@ -104,9 +104,13 @@ TEST(HeadlessFormTest, ListBoxItemsOutsideTheListAreEmptyAndUntouchable) {
     form.DeleteItem(L"列表框1", index);
   }
   EXPECT_EQ(form.ItemCount(L"列表框1"), 2);
+  form.SetItemData(L"列表框1", 1, 0x230002);
+  form.SetItemData(L"列表框1", 2, 7);  // outside: nothing
+  EXPECT_EQ(form.ItemData(L"列表框1", 2), 0);
   form.SetSelection(L"列表框1", 1);
   form.DeleteItem(L"列表框1", 0);
   EXPECT_EQ(form.ItemText(L"列表框1", 0), L"比奇城 30,40");
+  EXPECT_EQ(form.ItemData(L"列表框1", 0), 0x230002);  // the data goes with its item
   EXPECT_EQ(form.Selection(L"列表框1"), 0);
   form.DeleteAllItems(L"列表框1");
   EXPECT_EQ(form.ItemCount(L"列表框1"), 0);

@@ -340,13 +340,19 @@ TEST_F(FormViewTest, ListsHoldTheirItemsAndSelectionsNotifyNobody) {
 
   EXPECT_EQ(view->AddItem(L"列表框1", L"无名村 120,87"), 0);
   EXPECT_EQ(view->AddItem(L"列表框1", L"比奇城 3,4"), 1);
+  EXPECT_EQ(view->ItemData(L"列表框1", 0), 0);
+  view->SetItemData(L"列表框1", 0, 0x10001);
+  view->SetItemData(L"列表框1", 1, 0x230002);
+  view->SetItemData(L"列表框1", 2, 7);  // outside: nothing
   EXPECT_EQ(view->ItemText(L"列表框1", 2), L"");
   EXPECT_EQ(view->ItemText(L"列表框1", -1), L"");
+  EXPECT_EQ(view->ItemData(L"列表框1", 2), 0);
   view->DeleteItem(L"列表框1", 2);
   view->DeleteItem(L"列表框1", -1);
   EXPECT_EQ(view->ItemCount(L"列表框1"), 2);
   view->DeleteItem(L"列表框1", 0);
   EXPECT_EQ(view->ItemText(L"列表框1", 0), L"比奇城 3,4");
+  EXPECT_EQ(view->ItemData(L"列表框1", 0), 0x230002);  // the data goes with its item
   view->DeleteAllItems(L"列表框1");
   EXPECT_EQ(view->ItemCount(L"列表框1"), 0);
 
