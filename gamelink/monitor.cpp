@@ -205,13 +205,15 @@ void GameMonitor::RunCycle() {
   if (!loaded) display.location = L" ";
 
   // Only the attached game is read; without one every value holds what a
-  // failed read gives.
+  // failed read gives. Its identity was checked above, once per cycle: the
+  // reads only show values, and every write checks the identity itself.
+  const bool attached = loaded && IsWritableGamePid(processes_, target.pid);
   StatusReadOk readOk{};
   for (int i = 0; i < kStatusCount; ++i) {
     int32_t value = -1;
     uint8_t bytes[4] = {};
-    if (loaded && ReadTargetBytes(processes_, attachment_, target,
-                                  ParseAddressText(kStatusAddressTexts[i]), bytes, sizeof bytes)) {
+    if (attached && ReadGameBytes(processes_, target.pid, ParseAddressText(kStatusAddressTexts[i]),
+                                  bytes, sizeof bytes)) {
       value = static_cast<int32_t>(bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) |
                                    (static_cast<uint32_t>(bytes[3]) << 24));
       readOk[i] = true;
