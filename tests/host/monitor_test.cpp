@@ -312,6 +312,15 @@ TEST_F(MonitorTest, AGameThatRefusesTheTrainerIsAttachedAllTheSame) {
   ExpectLoaded();
   EXPECT_EQ(attachment.Current().pid, kGame);
   EXPECT_EQ(link.Monitor().Status()[kStatusHp], -1);
+  // Every open named the game; the reads through the refused opens are
+  // logged against no process (0), which the fixture would take for a
+  // transfer to pid 0.
+  for (const Transfer& t : processes.Transfers()) {
+    if (t.kind == Transfer::kOpen) {
+      EXPECT_EQ(t.pid, kGame);
+    }
+  }
+  processes.ClearTransfers();
 }
 
 // While the attached game owns a visible game window it stays the game,
