@@ -69,7 +69,6 @@ TEST(Win32ProcessPortTest, CreationTimeTellsProcessesApart) {
     time = ravelin::ReadProcessIdentity(port, child.Pid());
     EXPECT_NE(time, 0u);
     EXPECT_EQ(ravelin::ReadProcessIdentity(port, child.Pid()), time);
-    Sleep(20);  // creation times are in 100 ns steps; keep the two apart
   }
   EXPECT_LT(times[0], times[1]);
   EXPECT_EQ(ravelin::ReadProcessIdentity(port, 0x7FFFFFF3), 0u);
