@@ -399,6 +399,15 @@ class PatchHandler {
   CodeWriterPort& writer_;
 };
 
+// Stands in for the user when a key switches a patch: the edition question
+// was answered by the site check already, and nothing else is shown.
+class KeyPrompt final : public Prompt {
+ public:
+  PromptAnswer Show(std::wstring_view, std::wstring_view, PromptButtons buttons) override {
+    return buttons == PromptButtons::kYesNo ? PromptAnswer::kYes : PromptAnswer::kOk;
+  }
+};
+
 const PatchSwitch* FindSwitch(std::wstring_view box) {
   for (const PatchSwitch& s : kSwitches) {
     if (s.box == box) return &s;
@@ -432,6 +441,39 @@ bool WriteMultiplierAmount(const GameSession& game, CodeWriterPort& writer, std:
   }
   const CodeWrite write{s->piece + kAmountOffset, Int32Bytes(amount)};
   return WriteCodeHeld(game, writer, {&write, 1}) == CodeWriteResult::kWritten;
+}
+
+SwitchOutcome SwitchPatchByKey(std::wstring_view box1, std::wstring_view box2, Form& form,
+                               const GameAccess& access, CodeWriterPort& writer) {
+  const PatchSwitch* pair[] = {FindSwitch(box1), FindSwitch(box2)};
+  const GameSession game = access.Begin();
+  // Disabled boxes mean no game is loaded: a click could not reach them.
+  if (!pair[0] || !pair[1] || !game.HasGame() ||
+      (!form.Enabled(pair[0]->box) && !form.Enabled(pair[1]->box))) {
+    return SwitchOutcome::kRefused;
+  }
+  std::vector<const PatchSwitch*> jumping, fitting;
+  for (const PatchSwitch* s : pair) {
+    const std::optional<PatchBytes> site = ReadSite(game, *s);
+    if (site == JumpBytes(*s)) jumping.push_back(s);
+    if (site == GameBytes(*s)) fitting.push_back(s);
+  }
+  const PatchSwitch* target = nullptr;
+  bool on = false;
+  if (jumping.size() == 1) {
+    target = jumping[0];
+  } else if (jumping.empty() && fitting.size() == 1) {
+    target = fitting[0];
+    on = true;
+  }
+  if (!target || !form.Enabled(target->box)) return SwitchOutcome::kRefused;
+  // As a click: the box shows the new state, then its handler runs (and
+  // checks again that the game is still this one).
+  form.SetChecked(target->box, on);
+  KeyPrompt answered;
+  PatchHandler(*target, form, access, answered, writer)();
+  if (form.Checked(target->box) != on) return SwitchOutcome::kRefused;
+  return on ? SwitchOutcome::kOn : SwitchOutcome::kOff;
 }
 
 }  // namespace ravelin

@@ -79,4 +79,16 @@ void BindCodePatches(Form& form, const GameAccess& access, Prompt& prompt, CodeW
 bool WriteMultiplierAmount(const GameSession& game, CodeWriterPort& writer, std::wstring_view gate,
                            int32_t amount);
 
+enum class SwitchOutcome { kOn, kOff, kRefused };
+
+// Switching by key, where a modal box would take the game's focus: no
+// question and no message. Of the two boxes of one cheat (one per edition
+// set), the switch whose site holds our jump is switched off; failing that,
+// the one whose site holds the game's own bytes is switched on, the site
+// check standing in for the edition question. When neither or both fit,
+// nothing is written. The box acted on shows the result; the other is never
+// touched.
+SwitchOutcome SwitchPatchByKey(std::wstring_view box1, std::wstring_view box2, Form& form,
+                               const GameAccess& access, CodeWriterPort& writer);
+
 }  // namespace ravelin

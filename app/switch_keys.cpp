@@ -1,0 +1,52 @@
+#include "app/switch_keys.h"
+
+namespace ravelin {
+namespace {
+
+// Page order: the two guards, then the "特殊" group row by row.
+constexpr SwitchKey kKeys[] = {
+    {L'1', L"选择框_HP保护", {}},
+    {L'2', L"选择框_MP保护", {}},
+    {L'3', L"选择框_刀刀斩空", {}},
+    {L'4', L"选择框_隐身模式", {}},
+    {L'5', L"选择框_震气斩", {}},
+    {L'6', L"选择框_刀刀烈火", {}},
+    {L'7', L"选择框_全屏清怪", L"选择框_全屏清怪2"},
+    {L'8', L"选择框_经验倍数1", L"选择框_经验倍数2"},
+    {L'9', L"选择框_金钱倍数1", L"选择框_金钱倍数2"},
+};
+
+}  // namespace
+
+std::span<const SwitchKey> SwitchKeys() {
+  return kKeys;
+}
+
+std::wstring KeyName(const SwitchKey& key) {
+  return std::wstring(L"Ctrl+Alt+") + key.digit;
+}
+
+std::wstring KeyTooltip(const SwitchKey& key, bool registered) {
+  if (registered) return L"快捷键：" + KeyName(key);
+  return L"快捷键 " + KeyName(key) + L" 已被其他程序占用";
+}
+
+SwitchOutcome KeyDispatcher::Press(const SwitchKey& key) {
+  const SwitchOutcome outcome =
+      key.otherSetBox.empty() ? ClickBox(key.box)
+                              : SwitchPatchByKey(key.box, key.otherSetBox, form_, game_, writer_);
+  sounds_.Play(outcome);
+  return outcome;
+}
+
+SwitchOutcome KeyDispatcher::ClickBox(std::wstring_view box) {
+  // A disabled box (no game loaded) takes no click, and so no key.
+  if (!form_.Enabled(box)) return SwitchOutcome::kRefused;
+  const bool on = !form_.Checked(box);
+  form_.SetChecked(box, on);
+  form_.Raise(box, FormEvent::kClicked);
+  if (form_.Checked(box) != on) return SwitchOutcome::kRefused;
+  return on ? SwitchOutcome::kOn : SwitchOutcome::kOff;
+}
+
+}  // namespace ravelin

@@ -1,0 +1,213 @@
+#include "app/switch_keys.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+
+#include "app/bind_features.h"
+#include "tests/support/fake_code_writer_port.h"
+#include "tests/support/fake_process_port.h"
+#include "tests/support/fake_window_port.h"
+#include "tests/support/scripted_prompt.h"
+#include "tests/support/written.h"
+#include "ui/headless_form.h"
+
+namespace ravelin {
+namespace {
+
+using testing::Written;
+using Bytes = std::vector<uint8_t>;
+
+class RecordedSounds : public FeedbackSounds {
+ public:
+  void Play(SwitchOutcome outcome) override { played.push_back(outcome); }
+  std::vector<SwitchOutcome> played;
+};
+
+// The trainer with every feature bound, in front of a loaded game; a test
+// works one by key and a twin by clicking, and compares the two.
+struct Trainer {
+  static constexpr int32_t kGame = 77;
+
+  Trainer() {
+    port.AddProcess(kGame);
+    testing::AttachTo(attached, port, kGame);
+    prompt.AnswerQuestionsWith(PromptAnswer::kYes);
+  }
+
+  void InstallEdition(EditionSet set) {
+    for (const PatchSwitch& s : PatchSwitches()) {
+      if (s.set == set)
+        port.Poke(kGame, s.site, Bytes(s.gameBytes.begin(), s.gameBytes.begin() + s.siteSize));
+    }
+  }
+  // The game gone, as the monitor shows it: no id, the boxes disabled.
+  void Unload() {
+    attached.Detach();
+    for (const SwitchKey& key : SwitchKeys()) {
+      form.SetEnabled(key.box, false);
+      if (!key.otherSetBox.empty()) form.SetEnabled(key.otherSetBox, false);
+    }
+  }
+  std::vector<Written> TakeWrites() {
+    std::vector<Written> writes;
+    for (const auto& t : port.Writes()) writes.push_back({t.address, t.bytes});
+    port.ClearTransfers();
+    return writes;
+  }
+  std::vector<bool> Boxes() const {
+    std::vector<bool> checked;
+    for (const SwitchKey& key : SwitchKeys()) {
+      checked.push_back(form.Checked(key.box));
+      if (!key.otherSetBox.empty()) checked.push_back(form.Checked(key.otherSetBox));
+    }
+    return checked;
+  }
+
+  testing::FakeProcessPort port;
+  GameAttachment attached;
+  GameAccess game{port, attached};
+  HeadlessForm form;
+  testing::ScriptedPrompt prompt;
+  testing::FakeCodeWriterPort writer{port};
+  testing::FakeWindowPort windows;
+  std::unique_ptr<GameLink> link =
+      BindFeatures({form, game, prompt, writer, port, windows, attached, 1});
+  RecordedSounds sounds;
+  KeyDispatcher keys{form, game, writer, sounds};
+};
+
+const SwitchKey& KeyOf(std::wstring_view box) {
+  for (const SwitchKey& key : SwitchKeys()) {
+    if (key.box == box || key.otherSetBox == box) return key;
+  }
+  throw std::out_of_range("no key");
+}
+
+TEST(SwitchKeysTest, EveryListedFeatureHasOneKeyInPageOrder) {
+  std::wstring names;
+  for (const SwitchKey& key : SwitchKeys()) names += KeyName(key) + L" ";
+  EXPECT_EQ(names,
+            L"Ctrl+Alt+1 Ctrl+Alt+2 Ctrl+Alt+3 Ctrl+Alt+4 Ctrl+Alt+5 Ctrl+Alt+6 Ctrl+Alt+7 "
+            L"Ctrl+Alt+8 Ctrl+Alt+9 ");
+  EXPECT_EQ(KeyOf(L"选择框_全屏清怪2").digit, L'7');
+  EXPECT_EQ(KeyOf(L"选择框_经验倍数2").digit, L'8');
+  EXPECT_EQ(KeyOf(L"选择框_金钱倍数2").digit, L'9');
+  EXPECT_EQ(KeyTooltip(KeyOf(L"选择框_隐身模式"), true), L"快捷键：Ctrl+Alt+4");
+  EXPECT_EQ(KeyTooltip(KeyOf(L"选择框_隐身模式"), false), L"快捷键 Ctrl+Alt+4 已被其他程序占用");
+}
+
+// A key on a guard or flag box does what a click does: the same writes, the
+// same boxes (a warrior skill unchecks the other two), the same guard.
+TEST(SwitchKeysTest, BoxKeysTakeTheClickPath) {
+  for (const SwitchKey& key : SwitchKeys()) {
+    if (!key.otherSetBox.empty()) continue;
+    SCOPED_TRACE(static_cast<char>(key.digit));
+    Trainer byKey, byClick;
+    // Another warrior skill on first, so a skill key must switch it off.
+    for (Trainer* t : {&byKey, &byClick}) {
+      t->form.Click(key.box == L"选择框_刀刀烈火" ? L"选择框_震气斩" : L"选择框_刀刀烈火");
+      t->TakeWrites();
+    }
+    for (SwitchOutcome expected : {SwitchOutcome::kOn, SwitchOutcome::kOff, SwitchOutcome::kOn}) {
+      EXPECT_EQ(byKey.keys.Press(key), expected);
+      byClick.form.Click(key.box);
+      EXPECT_EQ(byKey.TakeWrites(), byClick.TakeWrites());
+      EXPECT_EQ(byKey.Boxes(), byClick.Boxes());
+      EXPECT_EQ(byKey.link->HpGuard().Running(), byClick.link->HpGuard().Running());
+      EXPECT_EQ(byKey.link->MpGuard().Running(), byClick.link->MpGuard().Running());
+    }
+    EXPECT_EQ(
+        byKey.sounds.played,
+        (std::vector<SwitchOutcome>{SwitchOutcome::kOn, SwitchOutcome::kOff, SwitchOutcome::kOn}));
+    EXPECT_TRUE(byKey.prompt.Boxes().empty());
+  }
+}
+
+// A patch key switches the box of the running edition as a click answered
+// with Yes would, asks nothing, and leaves the other edition's box and site
+// alone; pressed again, it switches that one off.
+TEST(SwitchKeysTest, PatchKeysPickTheRunningEditionAndAskNothing) {
+  for (EditionSet set : {EditionSet::kSet1, EditionSet::kSet2}) {
+    for (const PatchSwitch& s : PatchSwitches()) {
+      if (s.set != set) continue;
+      SCOPED_TRACE(std::string(s.on[0].address));
+      const SwitchKey& key = KeyOf(s.box);
+      const std::wstring_view other = key.box == s.box ? key.otherSetBox : key.box;
+      Trainer byKey, byClick;
+      for (Trainer* t : {&byKey, &byClick}) t->InstallEdition(set);
+
+      EXPECT_EQ(byKey.keys.Press(key), SwitchOutcome::kOn);
+      byClick.form.Click(s.box);
+      EXPECT_TRUE(byKey.form.Checked(s.box));
+      EXPECT_FALSE(byKey.form.Checked(other));
+      EXPECT_EQ(byKey.TakeWrites(), byClick.TakeWrites());
+
+      EXPECT_EQ(byKey.keys.Press(key), SwitchOutcome::kOff);
+      byClick.form.Click(s.box);
+      EXPECT_FALSE(byKey.form.Checked(s.box));
+      EXPECT_FALSE(byKey.form.Checked(other));
+      EXPECT_EQ(byKey.TakeWrites(), byClick.TakeWrites());
+
+      EXPECT_TRUE(byKey.prompt.Boxes().empty());
+      EXPECT_EQ(byClick.prompt.Boxes().size(), 1u);  // the edition question
+      EXPECT_EQ(byKey.sounds.played,
+                (std::vector<SwitchOutcome>{SwitchOutcome::kOn, SwitchOutcome::kOff}));
+    }
+  }
+}
+
+// Our jump left in the game by an earlier run, with the box unchecked: the
+// key takes it off.
+TEST(SwitchKeysTest, APatchKeyTakesOffAJumpTheBoxDoesNotShow) {
+  Trainer t;
+  t.InstallEdition(EditionSet::kSet2);
+  const PatchSwitch& s = PatchSwitches()[3];  // 经验倍数2
+  ASSERT_EQ(s.box, L"选择框_经验倍数2");
+  for (const PatchWrite& step : s.on) {
+    t.port.Poke(Trainer::kGame, ParseAddressText(step.address),
+                Bytes(step.bytes.begin(), step.bytes.begin() + step.size));
+  }
+  EXPECT_EQ(t.keys.Press(KeyOf(s.box)), SwitchOutcome::kOff);
+  EXPECT_EQ(t.port.Peek(Trainer::kGame, s.site, s.siteSize),
+            Bytes(s.gameBytes.begin(), s.gameBytes.begin() + s.siteSize));
+  EXPECT_FALSE(t.form.Checked(s.box));
+}
+
+// Nothing written and the refusal sound: a game whose sites hold neither
+// edition's bytes, a switch the handler refuses (the game's threads cannot
+// be held), and no game at all.
+TEST(SwitchKeysTest, RefusedKeysWriteNothingAndShowNothing) {
+  const struct {
+    const char* name;
+    void (*arrange)(Trainer&);
+    bool boxKeysRefused;
+  } cases[] = {
+      {"foreign code", [](Trainer&) {}, false},
+      {"threads not held",
+       [](Trainer& t) {
+         t.InstallEdition(EditionSet::kSet1);
+         t.writer.FailSuspends(true);
+       },
+       false},
+      {"no game", [](Trainer& t) { t.Unload(); }, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Trainer t;
+    c.arrange(t);
+    for (const SwitchKey& key : SwitchKeys()) {
+      if (key.otherSetBox.empty() && !c.boxKeysRefused) continue;
+      const std::vector<bool> before = t.Boxes();
+      EXPECT_EQ(t.keys.Press(key), SwitchOutcome::kRefused) << char(key.digit);
+      EXPECT_EQ(t.Boxes(), before);
+    }
+    EXPECT_TRUE(t.TakeWrites().empty());
+    EXPECT_TRUE(t.prompt.Boxes().empty());
+    for (SwitchOutcome played : t.sounds.played) EXPECT_EQ(played, SwitchOutcome::kRefused);
+  }
+}
+
+}  // namespace
+}  // namespace ravelin
