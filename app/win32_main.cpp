@@ -6,7 +6,9 @@
 
 #include "app/bind_features.h"
 #include "app/startup.h"
+#include "app/switch_keys.h"
 #include "app/win32_skin_library.h"
+#include "app/win32_switch_keys.h"
 #include "cheats/win32_code_writer_port.h"
 #include "gamelink/denied_write_notice.h"
 #include "gamelink/globals.h"
@@ -65,6 +67,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
       BindFeatures({view, game, prompt, codeWriter, port, windows, attachment,
                     reinterpret_cast<WindowHandle>(view.Window())});
 
+  Win32FeedbackSounds sounds;
+  KeyDispatcher keyDispatcher(view, game, codeWriter, sounds);
   Win32SkinLibrary skin(directory, EmbeddedSkinLibrary(), BuiltInSkin);
   int exitCode = 0;
   if (!view.Window()) {
@@ -76,6 +80,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
                 MB_OK | MB_ICONERROR | MB_TASKMODAL);
     exitCode = -1;
   } else {
+    // Registered on the window's thread; released when the window goes.
+    Win32SwitchKeys switchKeys(view, keyDispatcher);
     ShowWindow(view.Window(), show);
     UpdateWindow(view.Window());
     exitCode = RunMessageLoop(view.Window());

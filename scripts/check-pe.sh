@@ -17,7 +17,7 @@ case "$machine" in
   x86-64) tools=x86_64-w64-mingw32; format='PE32\+ .*x86-64' ;;
   *) echo "check-pe: unknown machine $machine" >&2; exit 2 ;;
 esac
-allowed='^(KERNEL32|USER32|GDI32|COMCTL32|SHLWAPI|SHELL32|ADVAPI32|OLE32|OLEAUT32|COMDLG32|UXTHEME|MSIMG32|msvcrt|ntdll)\.dll$'
+allowed='^(KERNEL32|USER32|GDI32|COMCTL32|SHLWAPI|SHELL32|ADVAPI32|OLE32|OLEAUT32|COMDLG32|UXTHEME|MSIMG32|WINMM|msvcrt|ntdll)\.dll$'
 status=0
 fail() { echo "check-pe: $*" >&2; status=1; }
 work=$(mktemp -d)

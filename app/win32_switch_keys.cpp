@@ -1,0 +1,125 @@
+#include "app/win32_switch_keys.h"
+
+#include <commctrl.h>
+#include <mmsystem.h>
+
+#include <string>
+
+namespace ravelin {
+namespace {
+
+constexpr UINT_PTR kKeysSubclass = 0x4B59;
+constexpr UINT_PTR kReleaseTimer = 0x4B59;
+constexpr UINT kReleaseCheckMs = 30;
+constexpr int kFirstHotKeyId = 1;
+
+}  // namespace
+
+Win32SwitchKeys::Win32SwitchKeys(Win32FormView& view, KeyDispatcher& dispatcher)
+    : window_(view.Window()),
+      dispatcher_(dispatcher),
+      registered_(SwitchKeys().size(), false),
+      held_(SwitchKeys().size(), false) {
+  if (!window_) return;
+  subclassed_ =
+      SetWindowSubclass(window_, WindowProc, kKeysSubclass, reinterpret_cast<DWORD_PTR>(this));
+  const auto keys = SwitchKeys();
+  for (size_t i = 0; i < keys.size(); ++i) {
+    // MOD_NOREPEAT is honoured by Windows but not by Wine; OnHotKey also
+    // drops the repeats of a held key.
+    registered_[i] = RegisterHotKey(window_, kFirstHotKeyId + static_cast<int>(i),
+                                    MOD_CONTROL | MOD_ALT | MOD_NOREPEAT, keys[i].digit);
+  }
+
+  // The tooltip is a popup of its own: the window's controls stay as they are.
+  tooltip_ = CreateWindowExW(
+      WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+      CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr,
+      reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(window_, GWLP_HINSTANCE)), nullptr);
+  if (!tooltip_) return;
+  for (size_t i = 0; i < keys.size(); ++i) {
+    std::wstring text = KeyTooltip(keys[i], registered_[i]);
+    for (std::wstring_view box : {keys[i].box, keys[i].otherSetBox}) {
+      HWND control = box.empty() ? nullptr : view.Control(box);
+      if (!control) continue;
+      // The version-5 size, which every comctl32 takes.
+      TTTOOLINFOW tool{};
+      tool.cbSize = TTTOOLINFOW_V2_SIZE;
+      tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+      tool.hwnd = window_;
+      tool.uId = reinterpret_cast<UINT_PTR>(control);
+      tool.lpszText = text.data();
+      SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    }
+  }
+}
+
+Win32SwitchKeys::~Win32SwitchKeys() {
+  Release();
+  if (subclassed_ && IsWindow(window_)) RemoveWindowSubclass(window_, WindowProc, kKeysSubclass);
+  if (tooltip_ && IsWindow(tooltip_)) DestroyWindow(tooltip_);
+}
+
+void Win32SwitchKeys::Release() {
+  for (size_t i = 0; i < registered_.size(); ++i) {
+    if (registered_[i]) UnregisterHotKey(window_, kFirstHotKeyId + static_cast<int>(i));
+    registered_[i] = false;
+  }
+  if (IsWindow(window_)) KillTimer(window_, kReleaseTimer);
+}
+
+LRESULT CALLBACK Win32SwitchKeys::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
+                                             UINT_PTR, DWORD_PTR refData) {
+  auto* self = reinterpret_cast<Win32SwitchKeys*>(refData);
+  switch (message) {
+    case WM_HOTKEY:
+      self->OnHotKey(wParam);
+      return 0;
+    case WM_TIMER:
+      if (wParam != kReleaseTimer) break;
+      self->OnReleaseCheck();
+      return 0;
+    case WM_DESTROY:
+      // The keys go with the window, before the program ends.
+      self->Release();
+      break;
+    case WM_NCDESTROY:
+      RemoveWindowSubclass(hwnd, WindowProc, kKeysSubclass);
+      self->subclassed_ = false;
+      break;
+    default:
+      break;
+  }
+  return DefSubclassProc(hwnd, message, wParam, lParam);
+}
+
+void Win32SwitchKeys::OnHotKey(WPARAM id) {
+  const size_t key = static_cast<size_t>(id) - kFirstHotKeyId;
+  if (key >= held_.size() || !registered_[key]) return;
+  // A held key repeats; it acts once until it is let go.
+  if (held_[key]) return;
+  held_[key] = true;
+  SetTimer(window_, kReleaseTimer, kReleaseCheckMs, nullptr);
+  dispatcher_.Press(SwitchKeys()[key]);
+}
+
+void Win32SwitchKeys::OnReleaseCheck() {
+  bool anyHeld = false;
+  const auto keys = SwitchKeys();
+  for (size_t i = 0; i < held_.size(); ++i) {
+    if (held_[i] && !(GetAsyncKeyState(keys[i].digit) & 0x8000)) held_[i] = false;
+    anyHeld = anyHeld || held_[i];
+  }
+  if (!anyHeld) KillTimer(window_, kReleaseTimer);
+}
+
+void Win32FeedbackSounds::Play(SwitchOutcome outcome) {
+  const wchar_t* alias = outcome == SwitchOutcome::kOn    ? L"DeviceConnect"
+                         : outcome == SwitchOutcome::kOff ? L"DeviceDisconnect"
+                                                          : L"SystemHand";
+  // Asynchronous, so the window's thread never waits; silent when the
+  // player's sound scheme has no sound for it.
+  PlaySoundW(alias, nullptr, SND_ALIAS | SND_ASYNC | SND_NODEFAULT);
+}
+
+}  // namespace ravelin
