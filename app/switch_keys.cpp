@@ -1,5 +1,7 @@
 #include "app/switch_keys.h"
 
+#include "gamelink/denied_write_notice.h"
+
 namespace ravelin {
 namespace {
 
@@ -32,9 +34,13 @@ std::wstring KeyTooltip(const SwitchKey& key, bool registered) {
 }
 
 SwitchOutcome KeyDispatcher::Press(const SwitchKey& key) {
-  const SwitchOutcome outcome =
-      key.otherSetBox.empty() ? ClickBox(key.box)
+  // A game that refuses our writes is told by the refusal sound here, not by
+  // a box over the game.
+  QuietDeniedWrites quiet;
+  SwitchOutcome outcome = key.otherSetBox.empty()
+                              ? ClickBox(key.box)
                               : SwitchPatchByKey(key.box, key.otherSetBox, form_, game_, writer_);
+  if (quiet.MetRefusal()) outcome = SwitchOutcome::kRefused;
   sounds_.Play(outcome);
   return outcome;
 }

@@ -13,7 +13,29 @@ struct LastOpen {
 };
 thread_local LastOpen tLastOpen;
 
+// The QuietDeniedWrites scopes open on this thread, and whether the innermost
+// met a refusal.
+struct Quiet {
+  int depth = 0;
+  bool met = false;
+};
+thread_local Quiet tQuiet;
+
 }  // namespace
+
+QuietDeniedWrites::QuietDeniedWrites() : outerMet_(tQuiet.met) {
+  ++tQuiet.depth;
+  tQuiet.met = false;
+}
+
+QuietDeniedWrites::~QuietDeniedWrites() {
+  --tQuiet.depth;
+  tQuiet.met = tQuiet.met || outerMet_;
+}
+
+bool QuietDeniedWrites::MetRefusal() const {
+  return tQuiet.met;
+}
 
 ProcessToken DeniedWriteNotice::Open(int32_t pid) {
   const ProcessToken process = port_.Open(pid);
@@ -27,8 +49,10 @@ bool DeniedWriteNotice::Read(ProcessToken process, uint32_t address, void* out, 
 
 bool DeniedWriteNotice::Write(ProcessToken process, uint32_t address, const void* data,
                               size_t size) {
-  if (process == 0 && tLastOpen.notice == this && tLastOpen.denied &&
-      toldPid_.exchange(tLastOpen.pid) != tLastOpen.pid) {
+  const bool refused = process == 0 && tLastOpen.notice == this && tLastOpen.denied;
+  if (refused && tQuiet.depth > 0) {
+    tQuiet.met = true;
+  } else if (refused && toldPid_.exchange(tLastOpen.pid) != tLastOpen.pid) {
     // Told once per game: a new game (another id) refusing again is told again.
     form_.Post([this] { prompt_.Show(kInfoCaption, kDeniedWriteText, PromptButtons::kOk); });
   }

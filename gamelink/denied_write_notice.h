@@ -19,6 +19,21 @@ inline constexpr std::wstring_view kDeniedWriteText =
     L"游戏可能是以管理员身份运行的，请用与游戏相同的方式启动本修改器"
     L"（例如右键选择“以管理员身份运行”）。";
 
+// While one lives on a thread, a refusal met there is not told: a key works
+// the game while the game has the focus, and a box would take it. The scope
+// says whether it met one; the next refusal outside a scope is told.
+class QuietDeniedWrites {
+ public:
+  QuietDeniedWrites();
+  ~QuietDeniedWrites();
+  QuietDeniedWrites(const QuietDeniedWrites&) = delete;
+  QuietDeniedWrites& operator=(const QuietDeniedWrites&) = delete;
+  bool MetRefusal() const;
+
+ private:
+  bool outerMet_;
+};
+
 class DeniedWriteNotice final : public ProcessPort {
  public:
   DeniedWriteNotice(ProcessPort& port, Form& form, Prompt& prompt)

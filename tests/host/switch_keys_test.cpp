@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/bind_features.h"
+#include "gamelink/denied_write_notice.h"
 #include "tests/support/fake_code_writer_port.h"
 #include "tests/support/fake_process_port.h"
 #include "tests/support/fake_window_port.h"
@@ -67,9 +68,10 @@ struct Trainer {
 
   testing::FakeProcessPort port;
   GameAttachment attached;
-  GameAccess game{port, attached};
   HeadlessForm form;
   testing::ScriptedPrompt prompt;
+  DeniedWriteNotice notice{port, form, prompt};  // as in the program
+  GameAccess game{notice, attached};
   testing::FakeCodeWriterPort writer{port};
   testing::FakeWindowPort windows;
   std::unique_ptr<GameLink> link =
@@ -207,6 +209,24 @@ TEST(SwitchKeysTest, RefusedKeysWriteNothingAndShowNothing) {
     EXPECT_TRUE(t.prompt.Boxes().empty());
     for (SwitchOutcome played : t.sounds.played) EXPECT_EQ(played, SwitchOutcome::kRefused);
   }
+}
+
+// A game that refuses the trainer's writes (it runs as administrator): a key
+// gives the refusal sound and no box; the next click still tells the player.
+TEST(SwitchKeysTest, AGameThatRefusesWritesIsToldByTheSoundNotByABox) {
+  Trainer t;
+  t.InstallEdition(EditionSet::kSet1);
+  t.port.Deny(Trainer::kGame);
+  for (wchar_t digit : {L'4', L'5', L'8'}) {
+    const SwitchKey& key = SwitchKeys()[digit - L'1'];
+    EXPECT_EQ(t.keys.Press(key), SwitchOutcome::kRefused) << static_cast<char>(digit);
+  }
+  t.form.DrainPosted();
+  EXPECT_TRUE(t.prompt.Boxes().empty());
+  t.form.Click(L"选择框_刀刀烈火");
+  t.form.DrainPosted();
+  ASSERT_EQ(t.prompt.Boxes().size(), 1u);
+  EXPECT_EQ(t.prompt.Boxes()[0].text, kDeniedWriteText);
 }
 
 }  // namespace
