@@ -12,6 +12,7 @@
 
 #include "cheats/code_patches.h"
 #include "tests/windows/driver.h"
+#include "tests/windows/game_code.h"
 
 namespace ravelin::e2e {
 namespace {
@@ -58,14 +59,13 @@ class CheatsTest : public ::testing::TestWithParam<int> {
     ASSERT_TRUE(trainer_.Start(folder_));
     // The monitor has found the game once the feature controls are enabled.
     ASSERT_TRUE(WaitUntil([&] { return trainer_.Enabled(L"选择框_全屏清怪"); }));
-    codeArea_ = game_.ReadBytes(sg::kCodeArea, sg::kCodeAreaSize);
-    for (const PatchSwitch& s : PatchSwitches()) sites_.push_back(SiteNow(s));
+    start_ = GameCode::Of(game_);
   }
   void TearDown() override {
     EXPECT_TRUE(game_.process().Running()) << "exit code " << game_.process().ExitCode();
   }
 
-  Bytes SiteNow(const PatchSwitch& s) const { return game_.ReadBytes(s.site, s.siteSize); }
+  Bytes SiteNow(const PatchSwitch& s) const { return e2e::SiteNow(game_, s); }
 
   // Clicks the box and answers the edition question; returns the text of a
   // second box if one followed (answered with OK), or "".
@@ -102,17 +102,12 @@ class CheatsTest : public ::testing::TestWithParam<int> {
     return {};
   }
 
-  void ExpectGameUntouched() {
-    EXPECT_EQ(game_.ReadBytes(sg::kCodeArea, sg::kCodeAreaSize), codeArea_);
-    size_t i = 0;
-    for (const PatchSwitch& s : PatchSwitches()) EXPECT_EQ(SiteNow(s), sites_[i++]);
-  }
+  void ExpectGameUntouched() { start_.ExpectIn(game_); }
 
   ScratchFolder folder_;
   StandinGame game_;
   Trainer trainer_;
-  Bytes codeArea_;
-  std::vector<Bytes> sites_;
+  GameCode start_;  // the game's code as the test found it
 };
 
 TEST_P(CheatsTest, PatchesRunForRealAndComeOffCleanly) {

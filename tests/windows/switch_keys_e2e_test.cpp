@@ -9,6 +9,7 @@
 #include "app/switch_keys.h"
 #include "cheats/code_patches.h"
 #include "tests/windows/driver.h"
+#include "tests/windows/game_code.h"
 
 namespace ravelin::e2e {
 namespace {
@@ -80,8 +81,7 @@ class SwitchKeysE2eTest : public ::testing::TestWithParam<int> {
     ASSERT_TRUE(WaitUntil([] { return KeyDown(VK_SHIFT); }));
     ASSERT_TRUE(XDoTool(L"keyup shift"));
     ASSERT_TRUE(WaitUntil([] { return !KeyDown(VK_SHIFT); }));
-    codeArea_ = game_.ReadBytes(sg::kCodeArea, sg::kCodeAreaSize);
-    for (const PatchSwitch& s : PatchSwitches()) sites_.push_back(SiteNow(s));
+    start_ = GameCode::Of(game_);
   }
   void TearDown() override {
     EXPECT_FALSE(trainer_.FindMessageBox()) << "a key opened a message box";
@@ -103,7 +103,7 @@ class SwitchKeysE2eTest : public ::testing::TestWithParam<int> {
     return took;
   }
 
-  Bytes SiteNow(const PatchSwitch& s) const { return game_.ReadBytes(s.site, s.siteSize); }
+  Bytes SiteNow(const PatchSwitch& s) const { return e2e::SiteNow(game_, s); }
   const PatchSwitch& RunningSet(const SwitchKey& key) const {
     for (const PatchSwitch& s : PatchSwitches()) {
       if (static_cast<int>(s.set) == GetParam() && (s.box == key.box || s.box == key.otherSetBox))
@@ -112,17 +112,12 @@ class SwitchKeysE2eTest : public ::testing::TestWithParam<int> {
     throw std::out_of_range("no switch");
   }
   int32_t Invisible() const { return game_.Read32(sg::kInvisibility) & 0xFFFF; }
-  void ExpectGameAsAtStart() const {
-    EXPECT_EQ(game_.ReadBytes(sg::kCodeArea, sg::kCodeAreaSize), codeArea_);
-    size_t i = 0;
-    for (const PatchSwitch& s : PatchSwitches()) EXPECT_EQ(SiteNow(s), sites_[i++]);
-  }
+  void ExpectGameAsAtStart() const { start_.ExpectIn(game_); }
 
   ScratchFolder folder_;
   StandinGame game_;
   Trainer trainer_;
-  Bytes codeArea_;
-  std::vector<Bytes> sites_;
+  GameCode start_;  // the game's code as the test found it
 };
 
 TEST_P(SwitchKeysE2eTest, InvisibilityAndExperienceKeysWorkTheFocusedGame) {
