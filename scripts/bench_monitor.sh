@@ -5,14 +5,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-# The build the Windows tier runs under Wine.
-build=build/win64
-cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake \
-  -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" -j 2 --target monitor_bench standin ravelin
-bed="$root/$build/bench-winebed"
-scripts/winebed.sh up "$bed"
-trap 'scripts/winebed.sh down "$bed"' EXIT
+# The build the Windows tier runs under Wine, and a bed of its own.
+source scripts/win64_bed.sh bench-winebed monitor_bench standin ravelin
 
 # Under Wine, GetProcessTimes on another process does not report its CPU
 # time, so the trainer's Linux process is sampled here (utime + stime, in

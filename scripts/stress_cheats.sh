@@ -9,14 +9,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 toggles=${1:-500}
-# The build the Windows tier runs under Wine.
-build=build/win64
-cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake \
-  -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" -j 2 --target cheats_e2e_test standin ravelin
-bed="$root/$build/stress-winebed"
-scripts/winebed.sh up "$bed"
-trap 'scripts/winebed.sh down "$bed"' EXIT
+# The build the Windows tier runs under Wine, and a bed of its own.
+source scripts/win64_bed.sh stress-winebed cheats_e2e_test standin ravelin
 
 log="$root/$build/stress_cheats.log"
 status=0
