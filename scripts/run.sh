@@ -1,11 +1,23 @@
 #!/bin/bash
 # Builds Ravelin and opens it beside the stand-in game under Wine.
 #   scripts/run.sh [STAND-IN OPTIONS...]     for example: scripts/run.sh --set=2
+#   scripts/run.sh --guest                   the players' i686 build in the emulated guest
 # With a display, both stay open until Ravelin is closed. Without one, they
 # run on a private Xvfb for a while, a screenshot is saved, and both end.
+# --guest always works that way: the i686 Release build runs, as 32-bit
+# programs in a 64-bit Wine prefix, inside the 32-bit-capable guest of
+# tests/guest32 (built on first use), and its screen is saved.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
+
+if [ "${1:-}" = --guest ]; then
+  scripts/setup.sh
+  cmake -S . -B build/win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
+    -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build build/win --target ravelin standin
+  exec tests/guest32/run.sh shot build/win "$root/build/win/guest-screenshot.png"
+fi
 build=build/win
 run=$build/run
 bed=$build/run-bed

@@ -1,8 +1,9 @@
 #!/bin/bash
 # Runs every test: installs what is missing, then the host tier (plain and
 # under ASan+UBSan), the i686 release build players get (checked for system
-# DLL imports only, its resources and exports; scripts/check-pe.sh), and the
-# Windows tier under Wine.
+# DLL imports only, its resources and exports; scripts/check-pe.sh), the
+# Windows tier under Wine on the 64-bit build, and the same tier on the i686
+# build inside an emulated machine whose kernel runs 32-bit programs.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -19,14 +20,20 @@ cmake -S . -B build/host-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRAVELIN_SANITI
 cmake --build build/host-asan -j "$jobs"
 ctest --test-dir build/host-asan --output-on-failure -j "$jobs"
 
-echo "== i686 build (what players run)"
+echo "== i686 build (what players run), with its Windows tier for the guest"
+source tests/guest32/guest.conf
 cmake -S . -B build/win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
-  -DCMAKE_BUILD_TYPE=Release >/dev/null
+  -DCMAKE_BUILD_TYPE=Release -DRAVELIN_WINE_TESTS=ON \
+  -DRAVELIN_DEADLINE_SCALE="$GUEST_DEADLINE_SCALE" >/dev/null
 cmake --build build/win -j "$jobs"
-ctest --test-dir build/win --output-on-failure  # static checks only: nothing 32-bit runs here
+# Here only its static checks: this machine's kernel runs nothing 32-bit.
+ctest --test-dir build/win --output-on-failure -L host
 
 echo "== Windows tier (64-bit build of the same sources under Wine)"
 cmake -S . -B build/win64 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake \
   -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build/win64 -j "$jobs"
 ctest --test-dir build/win64 --output-on-failure
+
+echo "== Windows tier on the i686 build, in an emulated 32-bit-capable guest"
+tests/guest32/run.sh test build/win -LE host

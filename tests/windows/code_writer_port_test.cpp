@@ -14,6 +14,7 @@
 #include "cheats/win32_code_writer_port.h"
 #include "gamelink/game_access.h"
 #include "gamelink/win32_process_port.h"
+#include "tests/windows/deadline.h"
 #include "tests/windows/self_child.h"
 
 namespace {
@@ -63,7 +64,7 @@ class ChildProcess : public ravelin::testing::SelfChild {
   // Waits until the child's value satisfies done, or the deadline passes.
   template <typename Done>
   bool WaitFor(const volatile LONG& value, Done done, DWORD milliseconds = 20000) {
-    const ULONGLONG deadline = GetTickCount64() + milliseconds;
+    const ULONGLONG deadline = GetTickCount64() + ravelin::e2e::ScaledMs(milliseconds);
     while (GetTickCount64() < deadline) {
       if (done(Read(value))) return true;
       Sleep(10);

@@ -13,7 +13,7 @@ constexpr Duration kPoll = 10ms;
 constexpr wchar_t kDialogClass[] = L"#32770";  // message boxes
 
 UINT TimeoutOf(Duration deadline) {
-  return static_cast<UINT>(deadline.count());
+  return static_cast<UINT>(Scaled(deadline).count());
 }
 
 std::wstring ClassOf(HWND window) {
@@ -90,7 +90,7 @@ BOOL CALLBACK FirstStaticText(HWND window, LPARAM param) {
 }  // namespace
 
 bool WaitUntil(const std::function<bool()>& condition, Duration deadline) {
-  const auto end = std::chrono::steady_clock::now() + deadline;
+  const auto end = std::chrono::steady_clock::now() + Scaled(deadline);
   for (;;) {
     if (condition()) return true;
     if (std::chrono::steady_clock::now() >= end) return false;

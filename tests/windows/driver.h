@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "standin/standin.h"
+#include "tests/windows/deadline.h"
 
 namespace ravelin::e2e {
 
@@ -44,7 +45,8 @@ constexpr Duration kDeadline = 60s;
 constexpr Duration kStartDeadline = 300s;
 
 // Polls condition every few milliseconds until it holds (true) or the
-// deadline passes (false).
+// deadline passes (false). Every deadline given to the driver is scaled for
+// the machine it runs on (tests/windows/deadline.h).
 bool WaitUntil(const std::function<bool()>& condition, Duration deadline = kDeadline);
 
 // The folder of the running test program, with a trailing backslash.

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "tests/support/byte_input_cases.h"
+#include "tests/windows/deadline.h"
 #include "ui/control_names.h"
 #include "ui/control_table.h"
 
@@ -395,7 +396,7 @@ TEST_F(FormViewTest, PostRunsTasksOnTheWindowThreadWithoutWaiting) {
   });
   poster.join();  // Post returned without the window's thread pumping
   EXPECT_EQ(ran.load(), 0);
-  const DWORD deadline = GetTickCount() + 10000;
+  const DWORD deadline = GetTickCount() + ravelin::e2e::ScaledMs(10000);
   while (ran.load() < 5 && GetTickCount() < deadline) {
     Pump();
     Sleep(5);

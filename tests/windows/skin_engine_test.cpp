@@ -12,6 +12,7 @@
 #include "skin/skin_catalog.h"
 #include "skin/skin_format.h"
 #include "skin/skinh_el.h"
+#include "tests/windows/deadline.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ LRESULT CALLBACK SampleProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 }
 
 void Pump(DWORD ms) {
-  const DWORD end = GetTickCount() + ms;
+  const DWORD end = GetTickCount() + ravelin::e2e::ScaledMs(ms);
   do {
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {

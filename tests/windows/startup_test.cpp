@@ -13,6 +13,7 @@
 
 #include "app/startup.h"
 #include "app/win32_skin_library.h"
+#include "tests/windows/deadline.h"
 #include "ui/control_names.h"
 #include "ui/win32_form_view.h"
 
@@ -100,7 +101,7 @@ class Program {
     if (!started_) return;
     if (WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT) {
       TerminateProcess(info_.hProcess, 99);
-      WaitForSingleObject(info_.hProcess, 10000);
+      WaitForSingleObject(info_.hProcess, ravelin::e2e::ScaledMs(10000));
     }
     CloseHandle(info_.hProcess);
     CloseHandle(info_.hThread);
@@ -112,7 +113,7 @@ class Program {
   // The first visible top-level window of the class, or null at the deadline
   // or when the program has ended.
   HWND WaitForWindow(const wchar_t* className) {
-    const DWORD deadline = GetTickCount() + kStartDeadlineMs;
+    const DWORD deadline = GetTickCount() + ravelin::e2e::ScaledMs(kStartDeadlineMs);
     while (GetTickCount() < deadline) {
       Found found{info_.dwProcessId, className, nullptr};
       EnumWindows(FindOwnedWindow, reinterpret_cast<LPARAM>(&found));
@@ -123,7 +124,7 @@ class Program {
   }
   // The exit code, or STILL_ACTIVE at the deadline.
   DWORD WaitForExit() {
-    WaitForSingleObject(info_.hProcess, kStartDeadlineMs);
+    WaitForSingleObject(info_.hProcess, ravelin::e2e::ScaledMs(kStartDeadlineMs));
     DWORD code = STILL_ACTIVE;
     GetExitCodeProcess(info_.hProcess, &code);
     return code;
@@ -280,7 +281,7 @@ TEST(StartupTest, ControlsRespondToTheUser) {
   SendMessageW(tab, WM_KEYDOWN, VK_RIGHT, 0);
   ASSERT_TRUE(IsWindowVisible(ControlOf(window, L"单选框_很好")));
   // The game monitor's first cycle disables them.
-  const DWORD monitorDeadline = GetTickCount() + kStartDeadlineMs;
+  const DWORD monitorDeadline = GetTickCount() + ravelin::e2e::ScaledMs(kStartDeadlineMs);
   while (IsWindowEnabled(ControlOf(window, L"单选框_很好")) && GetTickCount() < monitorDeadline) {
     Sleep(20);
   }
@@ -294,7 +295,7 @@ TEST(StartupTest, ControlsRespondToTheUser) {
   PostMessageW(box, WM_KEYDOWN, VK_RETURN, 1);
   PostMessageW(box, WM_KEYDOWN, VK_ESCAPE, 1);
   PostMessageW(box, WM_CHAR, L'5', 1);
-  const DWORD deadline = GetTickCount() + kStartDeadlineMs;
+  const DWORD deadline = GetTickCount() + ravelin::e2e::ScaledMs(kStartDeadlineMs);
   while (TextOf(box) != L"5" && GetTickCount() < deadline) Sleep(20);
   EXPECT_EQ(TextOf(box), L"5");
   EXPECT_TRUE(IsWindowVisible(window));

@@ -14,6 +14,7 @@
 #include "cheats/flag_switches.h"
 #include "tests/support/fake_code_writer_port.h"
 #include "tests/support/fake_process_port.h"
+#include "tests/windows/deadline.h"
 
 namespace ravelin {
 namespace {
@@ -30,7 +31,7 @@ class RecordedSounds : public FeedbackSounds {
 // Runs the thread's messages until done holds or the deadline passes.
 template <typename Done>
 bool PumpUntil(Done done, std::chrono::milliseconds deadline = std::chrono::seconds(20)) {
-  const auto end = std::chrono::steady_clock::now() + deadline;
+  const auto end = std::chrono::steady_clock::now() + ravelin::e2e::Scaled(deadline);
   for (;;) {
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
