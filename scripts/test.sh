@@ -10,6 +10,14 @@ cd "$root"
 scripts/setup.sh
 jobs=$(nproc)
 
+# The emulated guest is built (or found cached) meanwhile: most of its first
+# build is waiting for packages, not for the CPU.
+mkdir -p build
+# Its own process group, so that an early end of this script stops all of it.
+setsid tests/guest32/run.sh build >build/guest32-build.log 2>&1 &
+guest_build=$!
+trap 'kill -- -"$guest_build" 2>/dev/null || true' EXIT
+
 echo "== host tier"
 cmake -S . -B build/host -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build build/host -j "$jobs"
@@ -36,4 +44,8 @@ cmake --build build/win64 -j "$jobs"
 ctest --test-dir build/win64 --output-on-failure
 
 echo "== Windows tier on the i686 build, in an emulated 32-bit-capable guest"
+status=0
+wait "$guest_build" || status=$?
+cat build/guest32-build.log
+[ "$status" -eq 0 ] || { echo "test: the guest could not be built" >&2; exit 1; }
 tests/guest32/run.sh test build/win -LE host

@@ -3,7 +3,8 @@
 # guest (its kernel runs 32-bit programs) under qemu-system-x86_64 with
 # software emulation, with Wine's 32- and 64-bit loaders, Xvfb, xdotool and
 # CJK fonts. The guest is built once and cached outside the clone, keyed by
-# this folder's recipe, init and the Wine bed script; each run boots a
+# this folder's recipe (and its image by the init and the Wine bed script it
+# carries too); each run boots a
 # throw-away overlay of it plus a job disk that carries the build in (at the
 # path it has here) and the results out.
 #
@@ -20,11 +21,22 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 source "$here/guest.conf"
 cache=${RAVELIN_GUEST_CACHE:-/var/cache/ravelin-guest32}
-key=$(cat "$here/recipe.sh" "$here/init" "$root/scripts/winebed.sh" | sha256sum | cut -c1-16)
-guest=$cache/$key
+# Two levels: the root folder, keyed by the recipe alone (the slow part:
+# packages), and the disk image made from it, keyed also by the files of
+# ours it carries (a new init or bed script costs an image and a first boot).
+root_key=$(sha256sum <"$here/recipe.sh" | cut -c1-16)
+key=$( (echo "$root_key"; cat "$here/init" "$root/scripts/winebed.sh") | sha256sum | cut -c1-16)
+rootdir=$cache/root-$root_key
+guest=$cache/guest-$key
 suite=bookworm
 
 say() { printf 'guest32: %s\n' "$*" >&2; }
+
+# The job disk of a run: job.sh, where (the tree's path here), tree/ and out/.
+job=
+cleanup() { [ -z "$job" ] || rm -rf "$job" "$job".*; }
+trap cleanup EXIT
+trap 'exit 143' TERM INT HUP
 now() { date +%s; }
 
 # The Debian mirror this machine's apt uses; no host is named in any file.
@@ -50,12 +62,24 @@ boot() {
     "${disks[@]}" -nic none -display none -monitor none -serial stdio -no-reboot </dev/null
 }
 
+# The host's /proc, /sys and /dev, bound into the root folder only while
+# its packages install: never left there, never deleted through.
+unbind() {
+  local d
+  for d in dev sys proc; do
+    if mountpoint -q "$rootdir/$d"; then umount -l "$rootdir/$d"; fi
+  done
+}
+
 build_root() {
-  local r=$1 t0 d
+  [ -f "$rootdir.ready" ] && return 0
+  local r=$rootdir t0 d
   t0=$(now)
+  unbind
+  rm -rf --one-file-system "$r"
   say "debootstrap $suite (amd64, minbase)"
-  debootstrap --arch=amd64 --variant=minbase "$suite" "$r" "$(mirror)" >"$guest.log" 2>&1 ||
-    { tail -20 "$guest.log" >&2; exit 1; }
+  debootstrap --arch=amd64 --variant=minbase "$suite" "$r" "$(mirror)" >"$r.log" 2>&1 ||
+    { tail -20 "$r.log" >&2; exit 1; }
   # The guest's apt reads the same sources and settings as this machine's.
   if ls /etc/apt/sources.list.d/*.sources >/dev/null 2>&1; then
     cp /etc/apt/sources.list.d/*.sources "$r/etc/apt/sources.list.d/"
@@ -65,18 +89,16 @@ build_root() {
   printf 'APT::Install-Recommends "false";\nAPT::Install-Suggests "false";\n' >"$r/etc/apt/apt.conf.d/90guest32"
   cp /etc/resolv.conf "$r/etc/resolv.conf"
   cp "$here/recipe.sh" "$r/recipe.sh"
+  trap 'unbind; cleanup' EXIT
   for d in proc sys dev; do mount --bind "/$d" "$r/$d"; done
   say "installing the recipe's packages"
   local status=0
-  chroot "$r" bash /recipe.sh >>"$guest.log" 2>&1 </dev/null || status=$?
-  for d in dev sys proc; do umount "$r/$d"; done
-  [ "$status" -eq 0 ] || { tail -30 "$guest.log" >&2; say "the recipe failed"; exit 1; }
+  chroot "$r" bash /recipe.sh >>"$r.log" 2>&1 </dev/null || status=$?
+  unbind
+  trap cleanup EXIT
+  [ "$status" -eq 0 ] || { tail -30 "$r.log" >&2; say "the recipe failed"; exit 1; }
   rm -f "$r/recipe.sh"
-  mkdir -p "$r/opt/ravelin"
-  install -m 755 "$here/init" "$r/opt/ravelin/init"
-  install -m 755 "$root/scripts/winebed.sh" "$r/opt/ravelin/winebed.sh"
-  cp "$(ls "$r"/boot/vmlinuz-* | sort -V | tail -1)" "$guest/vmlinuz"
-  cp "$(ls "$r"/boot/initrd.img-* | sort -V | tail -1)" "$guest/initrd.img"
+  echo "built in $(($(now) - t0)) s" >"$rootdir.ready"
   say "root folder ready in $(($(now) - t0)) s"
 }
 
@@ -86,27 +108,26 @@ build() {
   exec 8>"$cache/lock"
   flock 8
   [ -f "$guest/ready" ] && return 0
-  local t0 r
+  local t0 r=$rootdir
   t0=$(now)
+  build_root
   rm -rf "$guest"
-  mkdir -p "$guest"
-  r=$guest/root
-  build_root "$r"
+  mkdir -p "$guest" "$r/opt/ravelin"
+  install -m 755 "$here/init" "$r/opt/ravelin/init"
+  install -m 755 "$root/scripts/winebed.sh" "$r/opt/ravelin/winebed.sh"
+  cp "$(ls "$r"/boot/vmlinuz-* | sort -V | tail -1)" "$guest/vmlinuz"
+  cp "$(ls "$r"/boot/initrd.img-* | sort -V | tail -1)" "$guest/initrd.img"
   mke2fs -q -t ext4 -L guest32 -d "$r" "$guest/base.raw" 8G
-  rm -rf "$r"
   say "first boot: the Wine prefix (slow under emulation)"
   boot "$guest/base.raw" | tee "$guest/setup.log" | grep --line-buffered '^guest32:' >&2 || true
   grep -q 'guest32: SETUP-OK' "$guest/setup.log" || { say "the first boot failed: $guest/setup.log"; exit 1; }
-  # Only the current guest is kept.
-  find "$cache" -mindepth 1 -maxdepth 1 -type d ! -name "$key" -exec rm -rf {} +
+  # Only the current root folder and image are kept.
+  find "$cache" -mindepth 1 -maxdepth 1 ! -name "root-$root_key*" ! -name "guest-$key" ! -name lock \
+    -exec rm -rf {} +
   echo "built in $(($(now) - t0)) s" >"$guest/ready"
   say "guest $key built in $(($(now) - t0)) s"
 }
 
-# The job disk: job.sh, where (the tree's path here), tree/ and out/.
-job=
-cleanup() { [ -z "$job" ] || rm -rf "$job"; }
-trap cleanup EXIT
 
 # stage BUILD: the build folder's programs and ctest files, and the scripts
 # its tests call, under the same relative paths as here.
