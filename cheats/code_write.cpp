@@ -27,16 +27,16 @@ bool AnyInside(const std::vector<uint32_t>& instructionPointers,
   return false;
 }
 
-// The threads are held: nothing runs while the list is written or put back.
+// The threads are held and the game attached: nothing runs, and nothing
+// detaches, while the list is written or put back.
 CodeWriteResult WriteWholeOrNothing(const GameSession& game, CodeWriterPort& writer,
                                     std::span<const CodeWrite> writes) {
   std::vector<PatchBytes> before;
   before.reserve(writes.size());
   for (const CodeWrite& write : writes) {
     PatchBytes old(write.bytes.size());
-    if (!game.ReadBytes(write.address, old.data(), old.size())) {
-      return game.StillAttached() ? CodeWriteResult::kWriteFailed : CodeWriteResult::kGameChanged;
-    }
+    if (!game.ReadBytes(write.address, old.data(), old.size()))
+      return CodeWriteResult::kWriteFailed;
     before.push_back(std::move(old));
   }
   size_t done = 0;
@@ -60,17 +60,29 @@ CodeWriteResult WriteWholeOrNothing(const GameSession& game, CodeWriterPort& wri
   return result;
 }
 
-}  // namespace
+// Keeps the game's process, and so its id, from the identity check until
+// its threads run again: the threads that id names are the game's only.
+class ProcessHeld {
+ public:
+  ProcessHeld(ProcessPort& port, int32_t pid) : port_(port), token_(port.Hold(pid)) {}
+  ~ProcessHeld() {
+    if (token_ != 0) port_.Close(token_);
+  }
+  ProcessHeld(const ProcessHeld&) = delete;
+  ProcessHeld& operator=(const ProcessHeld&) = delete;
+  uint64_t CreationTime() const { return token_ != 0 ? port_.CreationTime(token_) : 0; }
 
-CodeWriteResult WriteCodeHeld(const GameSession& game, CodeWriterPort& writer,
-                              std::span<const CodeWrite> writes) {
-  if (!game.HasGame()) return CodeWriteResult::kNoAccess;
+ private:
+  ProcessPort& port_;
+  const ProcessToken token_;
+};
+
+CodeWriteResult WriteWithProcessHeld(const GameSession& game, CodeWriterPort& writer,
+                                     std::span<const CodeWrite> writes) {
+  const ProcessHeld process(game.Port(), game.Pid());
+  // The id may name another process by now: its threads are not ours to hold.
+  if (process.CreationTime() != game.Target().identity) return CodeWriteResult::kGameChanged;
   for (int attempt = 0; attempt < kCodeWriteAttempts; ++attempt) {
-    // The id may name another process by now: its threads are not ours to hold.
-    if (!game.StillAttached() ||
-        ReadProcessIdentity(game.Port(), game.Pid()) != game.Target().identity) {
-      return CodeWriteResult::kGameChanged;
-    }
     if (attempt > 0) writer.Pause();
     ThreadsHeld held(writer);
     std::vector<uint32_t> instructionPointers;
@@ -79,6 +91,20 @@ CodeWriteResult WriteCodeHeld(const GameSession& game, CodeWriterPort& writer,
     return WriteWholeOrNothing(game, writer, writes);
   }
   return CodeWriteResult::kBusy;
+}
+
+}  // namespace
+
+CodeWriteResult WriteCodeHeld(const GameSession& game, CodeWriterPort& writer,
+                              std::span<const CodeWrite> writes) {
+  if (!game.HasGame()) return CodeWriteResult::kNoAccess;
+  CodeWriteResult result = CodeWriteResult::kGameChanged;
+  // The game stays attached until its threads run again: a detach by the
+  // monitor waits, so neither the runs nor their putting back are cut short.
+  game.WhileAttached([&](const GameSession& attached) {
+    result = WriteWithProcessHeld(attached, writer, writes);
+  });
+  return result;
 }
 
 }  // namespace ravelin

@@ -33,7 +33,8 @@ inline constexpr int kCodeWriteAttempts = 25;
 // With the game's threads held: reads what each run covers, writes the runs
 // in order, one transfer each, and when one fails puts back what was read,
 // newest first, before any thread runs again. Then flushes the instruction
-// cache and resumes every thread (in all cases).
+// cache and resumes every thread (in all cases). The game stays attached and
+// its process held (its id given to no other) throughout.
 CodeWriteResult WriteCodeHeld(const GameSession& game, CodeWriterPort& writer,
                               std::span<const CodeWrite> writes);
 

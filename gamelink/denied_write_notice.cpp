@@ -71,6 +71,10 @@ uint64_t DeniedWriteNotice::ProcessCreationTime(int32_t pid) {
   return port_.ProcessCreationTime(pid);
 }
 
+ProcessToken DeniedWriteNotice::Hold(int32_t pid) {
+  return port_.Hold(pid);
+}
+
 int32_t DeniedWriteNotice::OwnPid() const {
   return port_.OwnPid();
 }

@@ -47,6 +47,7 @@ class DeniedWriteNotice final : public ProcessPort {
   void Close(ProcessToken process) override;
   uint64_t CreationTime(ProcessToken process) override;
   uint64_t ProcessCreationTime(int32_t pid) override;
+  ProcessToken Hold(int32_t pid) override;
   int32_t OwnPid() const override;
   bool LastOpenDenied() const override;
 

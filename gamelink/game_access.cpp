@@ -96,17 +96,38 @@ uint64_t ReadProcessIdentity(ProcessPort& port, int32_t pid) {
 namespace {
 
 // The refusal of the own process stays in IsWritableGamePid, its one place.
+// With held, the calling thread keeps target attached already (inside
+// GameSession::WhileAttached): taking the lock again from the same thread
+// could wait behind a queued detach forever.
 template <typename Transfer>
 bool WithTarget(ProcessPort& port, const GameAttachment& attachment, const GameTarget& target,
-                Transfer transfer) {
+                bool held, Transfer transfer) {
   if (!IsWritableGamePid(port, target.pid) || target.identity == 0) return false;
-  return attachment.WhileAttached(target, [&] {
+  const auto toTarget = [&] {
     return WithProcess(port, target.pid, [&](ProcessToken process) {
       // A refused open still reaches the port's transfer, which fails and
       // may tell the player why (DeniedWriteNotice).
       if (process != 0 && port.CreationTime(process) != target.identity) return false;
       return transfer(process);
     });
+  };
+  return held ? toTarget() : attachment.WhileAttached(target, toTarget);
+}
+
+bool ReadTarget(ProcessPort& port, const GameAttachment& attachment, const GameTarget& target,
+                bool held, uint32_t address, uint8_t* out, size_t size) {
+  std::vector<uint8_t> buffer(size);
+  const bool ok = WithTarget(port, attachment, target, held, [&](ProcessToken process) {
+    return port.Read(process, address, buffer.data(), size);
+  });
+  if (ok && size > 0) std::memcpy(out, buffer.data(), size);
+  return ok;
+}
+
+bool WriteTarget(ProcessPort& port, const GameAttachment& attachment, const GameTarget& target,
+                 bool held, uint32_t address, const PatchBytes& bytes) {
+  return WithTarget(port, attachment, target, held, [&](ProcessToken process) {
+    return port.Write(process, address, bytes.data(), bytes.size());
   });
 }
 
@@ -114,19 +135,12 @@ bool WithTarget(ProcessPort& port, const GameAttachment& attachment, const GameT
 
 bool ReadTargetBytes(ProcessPort& port, const GameAttachment& attachment, const GameTarget& target,
                      uint32_t address, uint8_t* out, size_t size) {
-  std::vector<uint8_t> buffer(size);
-  const bool ok = WithTarget(port, attachment, target, [&](ProcessToken process) {
-    return port.Read(process, address, buffer.data(), size);
-  });
-  if (ok && size > 0) std::memcpy(out, buffer.data(), size);
-  return ok;
+  return ReadTarget(port, attachment, target, false, address, out, size);
 }
 
 bool WriteTargetBytes(ProcessPort& port, const GameAttachment& attachment, const GameTarget& target,
                       uint32_t address, const PatchBytes& bytes) {
-  return WithTarget(port, attachment, target, [&](ProcessToken process) {
-    return port.Write(process, address, bytes.data(), bytes.size());
-  });
+  return WriteTarget(port, attachment, target, false, address, bytes);
 }
 
 PatchBytes Int32Bytes(int32_t value) {
@@ -144,7 +158,7 @@ std::optional<int32_t> GameSession::TryReadInt32(std::string_view addressText) c
   return LittleEndianInt32(bytes);
 }
 bool GameSession::ReadBytes(uint32_t address, uint8_t* out, size_t size) const {
-  return ReadTargetBytes(*port_, *attachment_, target_, address, out, size);
+  return ReadTarget(*port_, *attachment_, target_, held_, address, out, size);
 }
 bool GameSession::WriteInt32(std::string_view addressText, int32_t value) const {
   return WriteBytesAt(ParseAddressText(addressText), Int32Bytes(value));
@@ -161,7 +175,7 @@ bool GameSession::WriteBytes(std::string_view addressText, const PatchBytes& byt
   return WriteBytesAt(ParseAddressText(addressText), bytes);
 }
 bool GameSession::WriteBytesAt(uint32_t address, const PatchBytes& bytes) const {
-  return WriteTargetBytes(*port_, *attachment_, target_, address, bytes);
+  return WriteTarget(*port_, *attachment_, target_, held_, address, bytes);
 }
 
 }  // namespace ravelin

@@ -67,7 +67,9 @@ class GameSession {
   const GameTarget& Target() const { return target_; }
   ProcessPort& Port() const { return *port_; }
   // The game is still the one this session began with (no transfer).
-  bool StillAttached() const { return attachment_->Current().generation == target_.generation; }
+  bool StillAttached() const {
+    return held_ || attachment_->Current().generation == target_.generation;
+  }
   // There is a game to write to at all: an id other than -1, 0 and the own.
   bool HasGame() const { return IsWritableGamePid(*port_, target_.pid); }
 
@@ -81,10 +83,26 @@ class GameSession {
   bool WriteBytes(std::string_view addressText, const PatchBytes& bytes) const;
   bool WriteBytesAt(uint32_t address, const PatchBytes& bytes) const;
 
+  // Runs work(session) with this game kept attached until work returns: the
+  // monitor's detach (and so any other attach) waits, so several transfers
+  // land together or not at all. The session work gets makes its transfers
+  // under that one hold. False, without running work, when the game is no
+  // longer the one this session began with.
+  template <typename Work>
+  bool WhileAttached(Work work) const {
+    return attachment_->WhileAttached(target_, [&] {
+      GameSession held = *this;
+      held.held_ = true;
+      work(static_cast<const GameSession&>(held));
+      return true;
+    });
+  }
+
  private:
   ProcessPort* port_;
   const GameAttachment* attachment_;
   GameTarget target_;
+  bool held_ = false;  // inside WhileAttached: the attachment is kept already
 };
 
 // What the features hold: the port and the attachment the monitor keeps.

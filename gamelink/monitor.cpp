@@ -184,11 +184,17 @@ bool GameMonitor::FindGame() {
   const WindowHandle window = FindTopWindow(windows_, L"", kGameWindowClass, L"");
   const int32_t owner = windows_.WindowProcessId(window);
   if (!windows_.IsWindow(window)) return false;
-  if (IsWritableGamePid(processes_, owner)) {
-    if (const uint64_t identity = ReadProcessIdentity(processes_, owner)) {
-      attachment_.Attach(owner, identity);
-    }
-  }
+  // Loaded means attached: an owner that cannot be told apart from a later
+  // process of its id is no game, or a later cycle would take another one
+  // without a not-loaded cycle between them.
+  if (!IsWritableGamePid(processes_, owner)) return false;
+  const uint64_t identity = ReadProcessIdentity(processes_, owner);
+  if (identity == 0) return false;
+  // The identity is the window owner's only if the window outlived the
+  // question: a window dies with its process, and a process given the id in
+  // between owns no such window.
+  if (windows_.WindowProcessId(window) != owner) return false;
+  attachment_.Attach(owner, identity);
   return true;
 }
 

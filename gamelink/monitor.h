@@ -3,11 +3,13 @@
 // opacity.
 //
 // One game at a time. A new attach takes the first visible window of the
-// game's class; from then on the monitor holds on to that process (checked
-// by its creation time, not its id) while it owns a visible game window,
-// whatever window comes first. When it goes, that cycle is not loaded and
-// detaches it; no other game is attached until the window's thread has run
-// the not-loaded actions (boxes unchecked, guards stopped, list emptied).
+// game's class, when its owner's creation time can be read and the window
+// still has that owner afterwards; otherwise the cycle is not loaded. From
+// then on the monitor holds on to that process (checked by its creation
+// time, not its id) while it owns a visible game window, whatever window
+// comes first. When it goes, that cycle is not loaded and detaches it; no
+// other game is attached until the window's thread has run the not-loaded
+// actions (boxes unchecked, guards stopped, list emptied).
 //
 // Threads. RunCycle runs on the monitor thread and touches no control: it
 // publishes its reading on the StatusBoard (for the guards) and hands the

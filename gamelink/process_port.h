@@ -25,6 +25,11 @@ class ProcessPort {
   // The same for process pid, asked with the least rights, so a game that
   // refuses the trainer's writes still tells it; 0 for no such process.
   virtual uint64_t ProcessCreationTime(int32_t pid) = 0;
+  // A token that only keeps process pid: while it is open, the system gives
+  // the id to no other process. Asked with the least rights; 0 for no such
+  // process. CreationTime tells which process it keeps; Close a token other
+  // than 0 when done.
+  virtual ProcessToken Hold(int32_t pid) = 0;
   // The id of the process the port runs in; no write may ever reach it.
   virtual int32_t OwnPid() const = 0;
   // Whether this thread's last Open failed for want of rights (the process

@@ -56,15 +56,20 @@ uint64_t Win32ProcessPort::CreationTime(ProcessToken process) {
 }
 
 uint64_t Win32ProcessPort::ProcessCreationTime(int32_t pid) {
+  const ProcessToken process = Hold(pid);
+  if (process == 0) return 0;
+  const uint64_t created = CreationTime(process);
+  Close(process);
+  return created;
+}
+
+ProcessToken Win32ProcessPort::Hold(int32_t pid) {
   if (pid <= 0) return 0;
   // Limited query rights are granted even on a process that runs with more
-  // rights than this one.
-  const HANDLE process =
-      OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
-  if (!process) return 0;
-  const uint64_t created = CreationTime(reinterpret_cast<ProcessToken>(process));
-  CloseHandle(process);
-  return created;
+  // rights than this one. Any open handle keeps the process object, and with
+  // it its id, until it is closed.
+  return reinterpret_cast<ProcessToken>(
+      OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid)));
 }
 
 int32_t Win32ProcessPort::OwnPid() const {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+
 #include "cheats/code_write.h"
 #include "tests/support/fake_code_writer_port.h"
 #include "tests/support/fake_process_port.h"
@@ -527,6 +530,67 @@ TEST_F(CodePatchTest, AGameChangedDuringTheQuestionGetsNothing) {
   EXPECT_EQ(prompt.Boxes().back().text, kGameChangedText);
   EXPECT_TRUE(port.Transfers().empty());
   EXPECT_TRUE(writer.Events().empty());
+}
+
+// The monitor detaches the game while the trainer holds its threads: the
+// detach waits until they run again, so the runs land whole, or a failed
+// run is put back whole, instead of being cut off halfway.
+TEST_F(CodePatchTest, AHeldWriteKeepsTheGameAttachedToItsEnd) {
+  const PatchSwitch& kill = Switch(L"选择框_全屏清怪");
+  for (const int failingWrite : {0, 2}) {
+    SCOPED_TRACE(failingWrite);
+    testing::AttachTo(attached, port, kGame);
+    InstallEdition(EditionSet::kSet1);
+    port.Poke(kGame, kCodeAreaBegin, Bytes(kCodeAreaEnd - kCodeAreaBegin));
+    form.SetChecked(kill.box, false);
+    Forget();
+    port.FailWrite(failingWrite);
+    std::future<void> detached;
+    writer.OnSuspend([&] {
+      if (detached.valid()) return;
+      detached = std::async(std::launch::async, [&] { attached.Detach(); });
+      // Long enough for a detach that does not wait to happen here.
+      detached.wait_for(std::chrono::milliseconds(200));
+    });
+    SwitchOn(kill.box);
+    writer.OnSuspend(nullptr);
+    ASSERT_TRUE(detached.valid());
+    detached.get();
+    EXPECT_EQ(attached.Current().pid, -1);
+    ExpectWritesHeld();
+    if (failingWrite == 0) {
+      EXPECT_EQ(port.Peek(kGame, kill.site, kill.siteSize),
+                Bytes({0xE9, 0xBA, 0x0D, 0xC5, 0xFF, 0x90, 0x90}));
+      EXPECT_EQ(port.PeekInt32(kGame, kill.piece + 15),
+                0x3AF234E9);  // the jump back, last run byte
+      EXPECT_TRUE(form.Checked(kill.box));
+    } else {
+      EXPECT_EQ(port.Peek(kGame, kill.site, kill.siteSize), SiteBytes(kill));
+      EXPECT_EQ(port.Peek(kGame, kCodeAreaBegin, kCodeAreaEnd - kCodeAreaBegin),
+                Bytes(kCodeAreaEnd - kCodeAreaBegin));
+      EXPECT_EQ(prompt.Boxes().back().text, kPatchWriteFailedText);
+    }
+  }
+}
+
+// The game's id cannot go to another process while the trainer holds the
+// game's threads: the threads it suspends are the game's.
+TEST_F(CodePatchTest, TheGamesIdStaysItsOwnWhileItsThreadsAreHeld) {
+  InstallEdition(EditionSet::kSet1);
+  const uint64_t identity = attached.Current().identity;
+  bool reused = true;
+  writer.OnSuspend([&] { reused = port.ReuseProcessId(kGame); });
+  SwitchOn(L"选择框_全屏清怪");
+  EXPECT_FALSE(reused);
+  ASSERT_EQ(writer.Count(CodeWriterEvent::kSuspend), 1u);
+  for (const CodeWriterEvent& e : writer.Events()) {
+    if (e.kind == CodeWriterEvent::kSuspend) {
+      EXPECT_EQ(e.created, identity);
+    }
+  }
+  EXPECT_TRUE(form.Checked(L"选择框_全屏清怪"));
+  ExpectWritesHeld();
+  EXPECT_EQ(port.HoldCount(kGame), 0u);
 }
 
 // Switching a multiplier piece on writes the amount its box shows.

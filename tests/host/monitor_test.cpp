@@ -15,6 +15,7 @@
 namespace ravelin {
 namespace {
 
+using testing::FakeProcessPort;
 using testing::Transfer;
 
 // The headless view, counting the writes the monitor makes.
@@ -390,6 +391,44 @@ TEST_F(MonitorTest, AnotherProcessInTheGamesPlaceIsTheGameGoingAndAnotherComing)
     processes.AddProcess(kGame);
     Cycle();
   }
+}
+
+// Loaded means attached. A game window whose owner cannot be told apart
+// from a later process of its id (no creation time, or the trainer itself)
+// is no game: the cycle is not loaded, so a later game is never taken
+// without a not-loaded cycle between them.
+TEST_F(MonitorTest, AWindowWhoseOwnerCannotBeIdentifiedIsNoGame) {
+  constexpr int32_t kUnknown = 3130;  // the process port cannot tell it
+  for (int32_t owner : {kUnknown, FakeProcessPort::kOwnPid}) {
+    if (owner == FakeProcessPort::kOwnPid) processes.AddProcess(owner);
+    const WindowHandle window = windows.AddWindow(owner, L"ThunderRT6FormDC", L"麒麟传说");
+    FillControls();
+    Cycle();
+    ExpectNotLoaded();
+    EXPECT_EQ(attachment.Current().pid, -1) << owner;
+    EXPECT_TRUE(processes.Transfers().empty()) << owner;
+    windows.RemoveWindow(window);
+  }
+  ShowGame();
+  Cycle();
+  ExpectLoaded();
+}
+
+// The game quits while its identity is asked, and a new process gets its
+// id: the identity read is the newcomer's, and the window is gone. It is
+// never attached.
+TEST_F(MonitorTest, AProcessGivenTheIdWhileItIsAskedIsNeverAttached) {
+  const WindowHandle game = ShowGame();
+  FillControls();
+  processes.BeforeNextCreationTime([&] {
+    windows.RemoveWindow(game);
+    processes.ReuseProcessId(kGame);
+  });
+  Cycle();
+  ExpectNotLoaded();
+  EXPECT_EQ(attachment.Current().pid, -1);
+  EXPECT_EQ(attachment.Current().generation, 0u);
+  EXPECT_TRUE(processes.Transfers().empty());
 }
 
 TEST_F(MonitorTest, ThreadRunsCyclesUntilStopped) {

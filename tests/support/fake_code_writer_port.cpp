@@ -14,7 +14,8 @@ size_t FakeCodeWriterPort::Count(CodeWriterEvent::Kind kind) const {
 }
 
 bool FakeCodeWriterPort::SuspendThreads(int32_t pid, std::vector<uint32_t>& instructionPointers) {
-  Record({CodeWriterEvent::kSuspend, pid});
+  if (onSuspend_) onSuspend_();
+  Record({CodeWriterEvent::kSuspend, pid, 0, 0, 0, port_.CreationTimeOf(pid)});
   held_ = true;
   if (failSuspends_) return false;
   if (!queued_.empty()) {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <vector>
 
 #include "cheats/code_writer_port.h"
@@ -20,6 +21,7 @@ struct CodeWriterEvent {
   uint32_t address = 0;
   size_t size = 0;
   size_t transfersBefore = 0;  // the process port's transfers at that moment
+  uint64_t created = 0;        // a suspend: the creation time pid named then
 };
 
 class FakeCodeWriterPort : public CodeWriterPort {
@@ -32,6 +34,9 @@ class FakeCodeWriterPort : public CodeWriterPort {
     queued_.push_back(std::move(pointers));
   }
   void FailSuspends(bool fail) { failSuspends_ = fail; }
+  // Runs at every suspend, before the threads are taken: the world moving on
+  // while the trainer is about to hold the game.
+  void OnSuspend(std::function<void()> hook) { onSuspend_ = std::move(hook); }
 
   std::vector<CodeWriterEvent> Events() const { return events_; }
   size_t Count(CodeWriterEvent::Kind kind) const;
@@ -49,6 +54,7 @@ class FakeCodeWriterPort : public CodeWriterPort {
   const FakeProcessPort& port_;
   std::deque<std::vector<uint32_t>> queued_;
   std::vector<CodeWriterEvent> events_;
+  std::function<void()> onSuspend_;
   bool failSuspends_ = false;
   bool held_ = false;
 };

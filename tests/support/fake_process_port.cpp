@@ -45,16 +45,57 @@ void FakeProcessPort::RemoveProcess(int32_t pid) {
   created_.erase(pid);
 }
 
-void FakeProcessPort::ReuseProcessId(int32_t pid) {
+bool FakeProcessPort::ReuseProcessId(int32_t pid) {
   std::lock_guard lock(mutex_);
+  if (HoldCountLocked(pid) > 0) return false;
   for (Region& region : processes_[pid]) std::fill(region.bytes.begin(), region.bytes.end(), 0);
   created_[pid] = ++nextCreated_;
+  return true;
+}
+
+size_t FakeProcessPort::HoldCountLocked(int32_t pid) const {
+  auto created = created_.find(pid);
+  if (created == created_.end()) return 0;
+  size_t count = 0;
+  for (const auto& [token, opened] : open_) {
+    count += opened.held && opened.pid == pid && opened.created == created->second;
+  }
+  return count;
+}
+
+size_t FakeProcessPort::HoldCount(int32_t pid) const {
+  std::lock_guard lock(mutex_);
+  return HoldCountLocked(pid);
+}
+
+ProcessToken FakeProcessPort::Hold(int32_t pid) {
+  std::lock_guard lock(mutex_);
+  auto created = created_.find(pid);
+  if (created == created_.end()) return 0;
+  const ProcessToken token = nextToken_++;
+  open_[token] = {pid, created->second, true};
+  return token;
 }
 
 uint64_t FakeProcessPort::CreationTimeOf(int32_t pid) const {
   std::lock_guard lock(mutex_);
   auto it = created_.find(pid);
   return it == created_.end() ? 0 : it->second;
+}
+
+void FakeProcessPort::BeforeNextCreationTime(std::function<void()> hook) {
+  std::lock_guard lock(mutex_);
+  beforeCreationTime_ = std::move(hook);
+}
+
+uint64_t FakeProcessPort::ProcessCreationTime(int32_t pid) {
+  std::function<void()> hook;
+  {
+    std::lock_guard lock(mutex_);
+    hook.swap(beforeCreationTime_);
+  }
+  if (hook) hook();
+  return CreationTimeOf(pid);
 }
 
 void FakeProcessPort::FailWrite(int n, bool andAfter) {
@@ -71,7 +112,8 @@ uint64_t FakeProcessPort::CreationTime(ProcessToken process) {
 
 uint8_t* FakeProcessPort::LocateFor(ProcessToken process, uint32_t address, size_t size) {
   auto it = open_.find(process);
-  if (it == open_.end()) return nullptr;
+  // A hold has query rights only.
+  if (it == open_.end() || it->second.held) return nullptr;
   auto created = created_.find(it->second.pid);
   if (created == created_.end() || created->second != it->second.created) return nullptr;
   return Locate(it->second.pid, address, size);
@@ -200,7 +242,9 @@ bool FakeProcessPort::Write(ProcessToken process, uint32_t address, const void* 
 
 void FakeProcessPort::Close(ProcessToken process) {
   std::lock_guard lock(mutex_);
-  log_.push_back({Transfer::kClose, PidOf(process), 0, {}, true});
+  auto it = open_.find(process);
+  const bool held = it != open_.end() && it->second.held;
+  if (!held) log_.push_back({Transfer::kClose, PidOf(process), 0, {}, true});
   open_.erase(process);
 }
 

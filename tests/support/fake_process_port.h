@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -36,10 +37,14 @@ class FakeProcessPort : public ProcessPort {
   void Allow(int32_t pid);
   // The process ends and the system gives its id to a new one (with the same
   // memory layout, zero-filled): another creation time, same id. Handles
-  // opened before reach nothing any more.
-  void ReuseProcessId(int32_t pid);
+  // opened before reach nothing any more. As the system, it refuses (false)
+  // while a Hold token of that process is open.
+  bool ReuseProcessId(int32_t pid);
   // The creation time CreationTime reports for pid; 0 for no such process.
   uint64_t CreationTimeOf(int32_t pid) const;
+  // Runs once, the next time ProcessCreationTime is asked, before it
+  // answers: the world changing while the trainer looks.
+  void BeforeNextCreationTime(std::function<void()> hook);
   // The nth write transfer from now on (1 the next) fails and changes
   // nothing; with andAfter every write after it fails too.
   void FailWrite(int n, bool andAfter = false);
@@ -58,8 +63,11 @@ class FakeProcessPort : public ProcessPort {
   static constexpr int32_t kNotFourBytes = INT32_MIN;
   std::vector<std::pair<uint32_t, int32_t>> Int32Writes() const;
   void ClearTransfers();
-  // Open tokens not closed yet; 0 after a well-behaved caller.
+  // Open tokens not closed yet, held ones included; 0 after a well-behaved
+  // caller.
   size_t OpenCount() const;
+  // Hold tokens open now for the process that has pid now.
+  size_t HoldCount(int32_t pid) const;
 
   ProcessToken Open(int32_t pid) override;
   bool Read(ProcessToken process, uint32_t address, void* out, size_t size) override;
@@ -68,7 +76,10 @@ class FakeProcessPort : public ProcessPort {
   uint64_t CreationTime(ProcessToken process) override;
   // Not recorded as a transfer: it moves no bytes, and a denied process
   // answers it too.
-  uint64_t ProcessCreationTime(int32_t pid) override { return CreationTimeOf(pid); }
+  uint64_t ProcessCreationTime(int32_t pid) override;
+  // Neither is recorded as a transfer (a hold moves no bytes); holds count
+  // in OpenCount.
+  ProcessToken Hold(int32_t pid) override;
   int32_t OwnPid() const override { return kOwnPid; }
   bool LastOpenDenied() const override;
 
@@ -79,12 +90,14 @@ class FakeProcessPort : public ProcessPort {
   };
   struct Opened {
     int32_t pid;
-    uint64_t created;  // which process of that id the handle names
+    uint64_t created;   // which process of that id the handle names
+    bool held = false;  // a Hold token, not an Open one
   };
   uint8_t* Locate(int32_t pid, uint32_t address, size_t size);
   // The memory a handle reaches: nothing once its process has gone.
   uint8_t* LocateFor(ProcessToken process, uint32_t address, size_t size);
   int32_t PidOf(ProcessToken process) const;
+  size_t HoldCountLocked(int32_t pid) const;
 
   mutable std::mutex mutex_;
   std::map<int32_t, std::vector<Region>> processes_;
@@ -95,6 +108,7 @@ class FakeProcessPort : public ProcessPort {
   int failWrite_ = 0;  // countdown; 0 is off
   bool failAfter_ = false;
   std::vector<Transfer> log_;
+  std::function<void()> beforeCreationTime_;
   ProcessToken nextToken_ = 0x100;
 };
 
