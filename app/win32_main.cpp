@@ -17,6 +17,7 @@
 #include "skin/skin_catalog.h"
 #include "ui/win32_form_view.h"
 #include "ui/win32_prompt.h"
+#include "ui/win32_system_dlls.h"
 
 namespace {
 
@@ -47,6 +48,8 @@ void __verbose_terminate_handler() {
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
   using namespace ravelin;
+  // Before anything can load a DLL by name: none comes from beside the exe.
+  SearchDllsInSystemFolderOnly();
   const std::wstring directory = ProgramDirectory();
   SetCurrentDirectoryW(directory.c_str());
 

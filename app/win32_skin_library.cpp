@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "skin/skinh_el.h"
+#include "ui/win32_system_dlls.h"
 
 namespace ravelin {
 namespace {
@@ -124,9 +125,10 @@ void Win32SkinLibrary::EnsureFile() {
 
 bool Win32SkinLibrary::Attach(int skinNumber) {
   if (!module_) {
-    // By full path: only the file in the program directory is ever loaded.
+    // By full path: only the file in the program directory is ever loaded,
+    // and what it imports only from the system folder.
     const std::wstring path = directory_ + L"\\" + std::wstring(kSkinLibraryFile);
-    module_ = LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    module_ = LoadLibraryAt(path);
     if (!module_) return false;
   }
   const std::string entryName(kSkinEntryName);

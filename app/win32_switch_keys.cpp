@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "ui/win32_system_dlls.h"
+
 namespace ravelin {
 namespace {
 
@@ -22,7 +24,7 @@ Win32SwitchKeys::Win32SwitchKeys(Win32FormView& view, KeyDispatcher& dispatcher)
       held_(SwitchKeys().size(), false) {
   if (!window_) return;
   subclassed_ =
-      SetWindowSubclass(window_, WindowProc, kKeysSubclass, reinterpret_cast<DWORD_PTR>(this));
+      SubclassWindow(window_, WindowProc, kKeysSubclass, reinterpret_cast<DWORD_PTR>(this));
   const auto keys = SwitchKeys();
   for (size_t i = 0; i < keys.size(); ++i) {
     // MOD_NOREPEAT is honoured by Windows but not by Wine; OnHotKey also
@@ -56,7 +58,7 @@ Win32SwitchKeys::Win32SwitchKeys(Win32FormView& view, KeyDispatcher& dispatcher)
 
 Win32SwitchKeys::~Win32SwitchKeys() {
   Release();
-  if (subclassed_ && IsWindow(window_)) RemoveWindowSubclass(window_, WindowProc, kKeysSubclass);
+  if (subclassed_ && IsWindow(window_)) UnsubclassWindow(window_, WindowProc, kKeysSubclass);
   if (tooltip_ && IsWindow(tooltip_)) DestroyWindow(tooltip_);
 }
 
@@ -84,13 +86,13 @@ LRESULT CALLBACK Win32SwitchKeys::WindowProc(HWND hwnd, UINT message, WPARAM wPa
       self->Release();
       break;
     case WM_NCDESTROY:
-      RemoveWindowSubclass(hwnd, WindowProc, kKeysSubclass);
+      UnsubclassWindow(hwnd, WindowProc, kKeysSubclass);
       self->subclassed_ = false;
       break;
     default:
       break;
   }
-  return DefSubclassProc(hwnd, message, wParam, lParam);
+  return CallNextSubclassProc(hwnd, message, wParam, lParam);
 }
 
 void Win32SwitchKeys::OnHotKey(WPARAM id) {
@@ -113,13 +115,18 @@ void Win32SwitchKeys::OnReleaseCheck() {
   if (!anyHeld) KillTimer(window_, kReleaseTimer);
 }
 
+Win32FeedbackSounds::Win32FeedbackSounds() {
+  // Now, not at the first key: a key's sound never waits for a DLL to load.
+  LoadSoundLibrary();
+}
+
 void Win32FeedbackSounds::Play(SwitchOutcome outcome) {
   const wchar_t* alias = outcome == SwitchOutcome::kOn    ? L"DeviceConnect"
                          : outcome == SwitchOutcome::kOff ? L"DeviceDisconnect"
                                                           : L"SystemHand";
   // Asynchronous, so the window's thread never waits; silent when the
   // player's sound scheme has no sound for it.
-  PlaySoundW(alias, nullptr, SND_ALIAS | SND_ASYNC | SND_NODEFAULT);
+  PlaySoundAlias(alias, SND_ALIAS | SND_ASYNC | SND_NODEFAULT);
 }
 
 }  // namespace ravelin

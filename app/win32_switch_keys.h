@@ -44,6 +44,7 @@ class Win32SwitchKeys {
 // device disconnect for off, critical stop for refused. No sound files.
 class Win32FeedbackSounds final : public FeedbackSounds {
  public:
+  Win32FeedbackSounds();
   void Play(SwitchOutcome outcome) override;
 };
 

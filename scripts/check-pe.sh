@@ -2,8 +2,10 @@
 # Static checks of the built program, with the mingw binutils only (nothing
 # runs): fails when ravelin.exe or SkinH_EL.dll would not work for players.
 #   check-pe.sh EXE DLL [i386|x86-64]   (i386, the players' build, by default)
-# - both are PE images of that machine and import system DLLs only (no
-#   libstdc++, libgcc or winpthread beside them);
+# - both are PE images of that machine and import KnownDLLs only: Windows
+#   takes those from the system folder whatever lies beside the exe, while
+#   any other DLL (comctl32, winmm, msimg32, libstdc++ ...) would be looked
+#   for beside the exe first, so a planted file of that name would run;
 # - the exe is a GUI program; the DLL exports SkinH_AttachRes undecorated
 #   (no stdcall "@24"), and the exe asks for exactly that name;
 # - the exe's version resource (1.2.0.0, Chinese and English blocks) and its
@@ -17,7 +19,15 @@ case "$machine" in
   x86-64) tools=x86_64-w64-mingw32; format='PE32\+ .*x86-64' ;;
   *) echo "check-pe: unknown machine $machine" >&2; exit 2 ;;
 esac
-allowed='^(KERNEL32|USER32|GDI32|COMCTL32|SHLWAPI|SHELL32|ADVAPI32|OLE32|OLEAUT32|COMDLG32|UXTHEME|MSIMG32|WINMM|msvcrt|ntdll)\.dll$'
+# The KnownDLLs of every Windows Ravelin runs on, 7 to 11 (the values that
+# all of them list under HKLM\SYSTEM\CurrentControlSet\Control\Session
+# Manager\KnownDLLs), and ntdll, which the system maps into every process
+# before anything else. Not here: comctl32, winmm and msimg32 (Ravelin loads
+# what it needs of them from the system folder at run time), and DLLs known
+# on some of those systems only (combase, rpcrt4, lpk, usp10 ...).
+known='advapi32|clbcatq|comdlg32|gdi32|imagehlp|imm32|kernel32|msctf|msvcrt|normaliz|nsi'
+known+='|ole32|oleaut32|psapi|sechost|setupapi|shell32|shlwapi|user32|wldap32|ws2_32|ntdll'
+allowed="^($known)\.dll$"
 status=0
 fail() { echo "check-pe: $*" >&2; status=1; }
 work=$(mktemp -d)
@@ -27,7 +37,7 @@ for pe in "$exe" "$dll"; do
   file -b "$pe" | grep -qE "^$format" || fail "$pe is not a $machine PE image: $(file -b "$pe")"
   dlls=$("$tools-objdump" -p "$pe" | sed -n 's/^\s*DLL Name: //p')  # sed reads it all
   while read -r name; do
-    grep -qiE "$allowed" <<<"$name" || fail "$pe imports $name"
+    grep -qiE "$allowed" <<<"$name" || fail "$pe imports $name, which is no KnownDLL"
   done <<<"$dlls"
   echo "check-pe: $pe imports $(tr '\n' ' ' <<<"$dlls")"
 done

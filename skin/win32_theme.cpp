@@ -179,7 +179,9 @@ void VerticalGradient(HDC dc, const RECT& rect, COLORREF top, COLORREF bottom) {
   };
   TRIVERTEX ends[2] = {vertex(rect.left, rect.top, top), vertex(rect.right, rect.bottom, bottom)};
   GRADIENT_RECT span{0, 1};
-  GradientFill(dc, ends, 2, &span, 1, GRADIENT_FILL_RECT_V);
+  // gdi32's own entry (msimg32's GradientFill only forwards to it): msimg32
+  // is no KnownDLL, and a file of that name beside the exe would be loaded.
+  GdiGradientFill(dc, ends, 2, &span, 1, GRADIENT_FILL_RECT_V);
 }
 
 void RoundBox(HDC dc, const RECT& rect, int radius, COLORREF border, COLORREF fill) {

@@ -9,6 +9,7 @@
 #include "ui/convert.h"
 #include "ui/win32_artwork.h"
 #include "ui/win32_dpi.h"
+#include "ui/win32_system_dlls.h"
 
 namespace ravelin {
 namespace {
@@ -123,8 +124,7 @@ std::wstring WindowText(HWND hwnd) {
 
 Win32FormView::Win32FormView(HINSTANCE instance, HICON icon, bool quitOnDestroy)
     : quitOnDestroy_(quitOnDestroy) {
-  INITCOMMONCONTROLSEX common{sizeof common, ICC_TAB_CLASSES | ICC_BAR_CLASSES};
-  InitCommonControlsEx(&common);
+  InitCommonControlClasses(ICC_TAB_CLASSES | ICC_BAR_CLASSES);
 
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof wc;
@@ -246,8 +246,8 @@ void Win32FormView::CreateControls(HINSTANCE instance) {
       case ControlKind::kEdit:
         if (row.flags & kByteInput) {
           if (row.flags & kMaxLength3) SendMessageW(hwnd, EM_LIMITTEXT, 3, 0);
-          SetWindowSubclass(hwnd, ByteInputProc, kByteInputSubclass,
-                            reinterpret_cast<DWORD_PTR>(this));
+          SubclassWindow(hwnd, ByteInputProc, kByteInputSubclass,
+                         reinterpret_cast<DWORD_PTR>(this));
         }
         break;
       case ControlKind::kDropList: {
@@ -731,7 +731,7 @@ LRESULT CALLBACK Win32FormView::ByteInputProc(HWND hwnd, UINT message, WPARAM wP
       break;
     }
     case WM_KILLFOCUS: {
-      const LRESULT result = DefSubclassProc(hwnd, message, wParam, lParam);
+      const LRESULT result = CallNextSubclassProc(hwnd, message, wParam, lParam);
       const std::wstring text = WindowText(hwnd);
       const std::wstring clamped = ByteInputText(text);
       // The rewrite raises content-changed (EN_CHANGE) only when it changes the text.
@@ -739,12 +739,12 @@ LRESULT CALLBACK Win32FormView::ByteInputProc(HWND hwnd, UINT message, WPARAM wP
       return result;
     }
     case WM_NCDESTROY:
-      RemoveWindowSubclass(hwnd, ByteInputProc, kByteInputSubclass);
+      UnsubclassWindow(hwnd, ByteInputProc, kByteInputSubclass);
       break;
     default:
       break;
   }
-  return DefSubclassProc(hwnd, message, wParam, lParam);
+  return CallNextSubclassProc(hwnd, message, wParam, lParam);
 }
 
 }  // namespace ravelin

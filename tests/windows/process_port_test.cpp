@@ -75,6 +75,29 @@ TEST(Win32ProcessPortTest, CreationTimeTellsProcessesApart) {
   EXPECT_EQ(ravelin::ReadProcessIdentity(port, ravelin::kSelfPid), 0u);
 }
 
+// A hold names its process after the process has ended (its id is not
+// given again while the hold is open), and moves no bytes.
+TEST(Win32ProcessPortTest, AHoldKeepsItsProcessAndMovesNoBytes) {
+  ravelin::Win32ProcessPort port;
+  ravelin::ProcessToken held = 0;
+  uint64_t identity = 0;
+  {
+    ChildProcess child;
+    ASSERT_GT(child.Pid(), 0);
+    identity = ravelin::ReadProcessIdentity(port, child.Pid());
+    held = port.Hold(child.Pid());
+    ASSERT_NE(held, 0u);
+    uint8_t byte = 0;
+    EXPECT_FALSE(port.Read(held, TargetAddress(), &byte, 1));
+    EXPECT_FALSE(port.Write(held, TargetAddress(), &byte, 1));
+  }
+  EXPECT_EQ(port.CreationTime(held), identity);
+  port.Close(held);
+  EXPECT_EQ(port.Hold(0x7FFFFFF3), 0u);
+  EXPECT_EQ(port.Hold(ravelin::kSelfPid), 0u);
+  EXPECT_EQ(gTarget[0], 0x11);
+}
+
 TEST(Win32ProcessPortTest, FailedAndOwnProcessAccess) {
   ravelin::Win32ProcessPort port;
   // An id that names no process (ids are multiples of 4 on Windows).

@@ -1,0 +1,108 @@
+// DLLs planted beside ravelin.exe under the names of the system DLLs it and
+// its skin library use that are no KnownDLLs (winmm, comctl32, msimg32):
+// none of them is loaded, and Ravelin works. Wine prefers its built-in DLLs
+// to a file beside the program; "native, then built-in" for those names
+// gives the order Windows uses, in which the program's folder comes first.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "gamelink/monitor.h"
+#include "tests/windows/driver.h"
+
+namespace ravelin::e2e {
+namespace {
+
+constexpr const wchar_t* kPlantedNames[] = {L"winmm.dll", L"comctl32.dll", L"msimg32.dll"};
+
+// Wine's load order "native, then built-in" for the planted names, for the
+// programs named exe only, while the object lives. A WINEDLLOVERRIDES set
+// here would not do: Wine 8 gives a program it starts from a Windows
+// program the load order it was itself started with, whatever the
+// environment says. Windows ignores the key.
+class NativeFirstFor {
+ public:
+  explicit NativeFirstFor(const std::wstring& exe)
+      : app_(L"Software\\Wine\\AppDefaults\\" + exe), overrides_(app_ + L"\\DllOverrides") {
+    static constexpr wchar_t kOrder[] = L"native,builtin";
+    for (const wchar_t* name : kPlantedNames) {
+      set_ = RegSetKeyValueW(HKEY_CURRENT_USER, overrides_.c_str(), ModuleName(name).c_str(),
+                             REG_SZ, kOrder, sizeof kOrder) == ERROR_SUCCESS &&
+             set_;
+    }
+  }
+  ~NativeFirstFor() {
+    HKEY key;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, overrides_.c_str(), 0, KEY_SET_VALUE, &key) == 0) {
+      for (const wchar_t* name : kPlantedNames) RegDeleteValueW(key, ModuleName(name).c_str());
+      RegCloseKey(key);
+    }
+    // Only keys left empty go: nothing another program set is lost.
+    RegDeleteKeyW(HKEY_CURRENT_USER, overrides_.c_str());
+    RegDeleteKeyW(HKEY_CURRENT_USER, app_.c_str());
+  }
+  NativeFirstFor(const NativeFirstFor&) = delete;
+  NativeFirstFor& operator=(const NativeFirstFor&) = delete;
+  bool Set() const { return set_; }
+
+ private:
+  static std::wstring ModuleName(const std::wstring& file) {
+    return file.substr(0, file.size() - 4);
+  }
+
+  const std::wstring app_, overrides_;
+  bool set_ = true;
+};
+
+bool Exists(const std::wstring& path) {
+  return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::wstring MarkOf(const ScratchFolder& folder, const wchar_t* name) {
+  return folder.Path() + name + L".loaded";
+}
+
+TEST(PlantedDllTest, SystemDllsComeFromTheSystemFolderOnly) {
+  ScratchFolder folder;
+  StandinGame game;
+  ASSERT_TRUE(game.Start(L"--paused --hp=77 --hp-max=120", folder));
+
+  for (const wchar_t* name : kPlantedNames) {
+    ASSERT_TRUE(CopyFileW((ProgramFolder() + L"planted_dll.dll").c_str(),
+                          (folder.Path() + name).c_str(), TRUE));
+  }
+  const NativeFirstFor probeOrder(L"planted_dll_probe.exe");
+  const NativeFirstFor trainerOrder(L"ravelin.exe");
+  ASSERT_TRUE(probeOrder.Set() && trainerOrder.Set());
+
+  // The control: a program that imports the three the ordinary way takes
+  // the planted files.
+  {
+    const std::wstring probe = folder.Copy(ProgramFolder() + L"planted_dll_probe.exe");
+    ASSERT_FALSE(probe.empty());
+    Process process;
+    ASSERT_TRUE(process.Start(probe, L"", folder.Path()));
+    ASSERT_TRUE(WaitUntil([&] { return !process.Running(); }, kStartDeadline));
+    for (const wchar_t* name : kPlantedNames) {
+      EXPECT_TRUE(Exists(MarkOf(folder, name))) << "the probe did not load the planted " << name;
+      DeleteFileW(MarkOf(folder, name).c_str());
+    }
+  }
+
+  Trainer trainer;
+  ASSERT_TRUE(trainer.Start(folder));
+  // It works: finds the game, shows its values, turns its pages (a common
+  // control), and its skin library was written and loaded.
+  EXPECT_TRUE(WaitUntil([&] { return trainer.Text(L"标签8") == kLoadedText; }));
+  EXPECT_TRUE(WaitUntil([&] { return trainer.Text(L"标签_HP") == L"77/120"; }));
+  EXPECT_TRUE(trainer.ShowPage(2));
+  EXPECT_EQ(trainer.Page(), 2);
+  EXPECT_TRUE(Exists(folder.Path() + L"SkinH_EL.dll"));
+  EXPECT_TRUE(trainer.Stop());
+  for (const wchar_t* name : kPlantedNames) {
+    EXPECT_FALSE(Exists(MarkOf(folder, name))) << "Ravelin loaded the planted " << name;
+  }
+}
+
+}  // namespace
+}  // namespace ravelin::e2e
