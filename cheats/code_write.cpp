@@ -35,8 +35,9 @@ CodeWriteResult WriteWholeOrNothing(const GameSession& game, CodeWriterPort& wri
   before.reserve(writes.size());
   for (const CodeWrite& write : writes) {
     PatchBytes old(write.bytes.size());
-    if (!game.ReadBytes(write.address, old.data(), old.size()))
+    if (!game.ReadBytes(write.address, old.data(), old.size())) {
       return CodeWriteResult::kWriteFailed;
+    }
     before.push_back(std::move(old));
   }
   size_t done = 0;

@@ -84,10 +84,10 @@ class GameSession {
   bool WriteBytesAt(uint32_t address, const PatchBytes& bytes) const;
 
   // Runs work(session) with this game kept attached until work returns: the
-  // monitor's detach (and so any other attach) waits, so several transfers
-  // land together or not at all. The session work gets makes its transfers
-  // under that one hold. False, without running work, when the game is no
-  // longer the one this session began with.
+  // monitor's detach (and so any other attach) waits meanwhile, so several
+  // transfers are never cut apart by one. work gets a session whose
+  // transfers all run under that one hold. False, without running work,
+  // when the game is no longer the one this session began with.
   template <typename Work>
   bool WhileAttached(Work work) const {
     return attachment_->WhileAttached(target_, [&] {
