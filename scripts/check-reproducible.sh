@@ -9,7 +9,10 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=${1:-2}
-commit=$(git -C "$root" rev-parse HEAD)
+commit=$(git -C "$root" rev-parse --verify HEAD) || {
+  echo "check-reproducible: $root is not a git checkout with a commit" >&2
+  exit 2
+}
 if [ -n "$(git -C "$root" status --porcelain --untracked-files=no)" ]; then
   echo "check-reproducible: uncommitted changes are left out; checking $commit" >&2
 fi

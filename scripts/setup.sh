@@ -7,7 +7,7 @@ packages=(
   mingw-w64 g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   wine wine64 xvfb xauth x11-utils xdotool imagemagick
-  fonts-arphic-ukai fonts-arphic-uming python3 file
+  fonts-arphic-ukai fonts-arphic-uming python3 file git
   # the emulated 32-bit-capable guest of tests/guest32
   qemu-system-x86 qemu-utils debootstrap e2fsprogs
 )

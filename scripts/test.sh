@@ -1,7 +1,8 @@
 #!/bin/bash
 # Runs every test: installs what is missing, then the host tier (plain and
 # under ASan+UBSan), the i686 release build players get (checked for system
-# DLL imports only, its resources and exports; scripts/check-pe.sh), the
+# DLL imports only, its resources and exports; scripts/check-pe.sh; and
+# built twice from clean clones to the same bytes: check-reproducible.sh), the
 # Windows tier under Wine on the 64-bit build, and the same tier on the i686
 # build inside an emulated machine whose kernel runs 32-bit programs.
 set -euo pipefail
@@ -36,6 +37,9 @@ cmake -S . -B build/win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
 cmake --build build/win -j "$jobs"
 # Here only its static checks: this machine's kernel runs nothing 32-bit.
 ctest --test-dir build/win --output-on-failure -L host
+
+echo "== the i686 build is reproducible (two clean clones of HEAD, built and compared)"
+scripts/check-reproducible.sh 2
 
 echo "== Windows tier (64-bit build of the same sources under Wine)"
 cmake -S . -B build/win64 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake \
