@@ -5,9 +5,19 @@
 # toggles, switched on, switched off, refused, game crashes (must be 0), and
 # the median time a switch takes after Yes (on) and after the click (off).
 # Usage: scripts/stress_cheats.sh [toggles per edition set, default 500]
+#        scripts/stress_cheats.sh --guest [toggles]   the i686 build, in the
+#          emulated guest of tests/guest32, where the sites run natively
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
+if [ "${1:-}" = --guest ]; then
+  source tests/guest32/guest.conf
+  cmake -S . -B build/win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
+    -DCMAKE_BUILD_TYPE=Release -DRAVELIN_WINE_TESTS=ON \
+    -DRAVELIN_DEADLINE_SCALE="$GUEST_DEADLINE_SCALE" >/dev/null
+  cmake --build build/win -j 2 --target cheats_e2e_test standin ravelin
+  exec tests/guest32/run.sh stress build/win "${2:-500}"
+fi
 toggles=${1:-500}
 # The build the Windows tier runs under Wine, and a bed of its own.
 source scripts/win64_bed.sh stress-winebed cheats_e2e_test standin ravelin
