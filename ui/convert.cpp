@@ -121,6 +121,13 @@ int32_t TextToInt32(std::wstring_view text) {
   return NumberToInt32(TextToNumber(text));
 }
 
+bool HoldsDigit(std::wstring_view text) {
+  for (wchar_t c : text) {
+    if (IsDigit(c) || (c >= 0xFF10 && c <= 0xFF19)) return true;  // or ０..９
+  }
+  return false;
+}
+
 std::wstring Int32ToText(int32_t value) {
   return std::to_wstring(value);
 }

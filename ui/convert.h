@@ -23,6 +23,11 @@ int32_t NumberToInt32(double value);
 
 int32_t TextToInt32(std::wstring_view text);
 
+// Whether the text holds a digit, in ASCII or full-width form. A box whose
+// text holds none ("-", " ", a word) holds no number yet: the editors write
+// nothing for it rather than the 0 that TextToInt32 gives.
+bool HoldsDigit(std::wstring_view text);
+
 std::wstring Int32ToText(int32_t value);
 
 // The leading integer by atoi rules (white space, sign, digits), clamped

@@ -4,6 +4,7 @@
 
 #include "editor/memory_map.h"
 #include "tests/support/fake_process_port.h"
+#include "tests/support/typed_number_cases.h"
 #include "ui/convert.h"
 #include "ui/headless_form.h"
 
@@ -77,15 +78,19 @@ TEST_F(CharacterEditorTest, EveryKeystrokeWritesTheBoxAsANumber) {
       {0x572258, 150}, {0x572258, 15}, {0x572258, 1}};
   EXPECT_EQ(WritesAt(), typed);
 
-  const struct {
-    std::wstring_view text;
-    int32_t written;
-  } cases[] = {{L"2.9", 2}, {L"abc", 0}, {L"-2.9", -2}, {L"4294967295", -1}, {L"1e3", 1000}};
-  for (const auto& c : cases) {
+  // Typing "-5" into a box: the minus alone writes nothing.
+  port.ClearTransfers();
+  form.Paste(L"编辑框_HP", L"");
+  form.Type(L"编辑框_HP", L"-5");
+  const std::vector<std::pair<uint32_t, int32_t>> minusFive = {{0x572258, -5}};
+  EXPECT_EQ(WritesAt(), minusFive);
+
+  for (const testing::TypedNumberCase& c : testing::kTypedNumberCases) {
     port.ClearTransfers();
     form.Paste(L"编辑框_等级", c.text);
-    const std::vector<std::pair<uint32_t, int32_t>> one = {{0x5722B8, c.written}};
-    EXPECT_EQ(WritesAt(), one) << std::string(c.text.begin(), c.text.end());
+    std::vector<std::pair<uint32_t, int32_t>> expected;
+    if (c.written) expected.emplace_back(0x5722B8, *c.written);
+    EXPECT_EQ(WritesAt(), expected) << std::wstring(c.text);
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include "editor/memory_map.h"
 #include "tests/support/fake_process_port.h"
+#include "tests/support/typed_number_cases.h"
 #include "ui/convert.h"
 #include "ui/headless_form.h"
 
@@ -80,7 +81,7 @@ TEST_F(InventoryEditorTest, TypingWritesIntoTheSelectedSlotOnly) {
     int32_t value;
   } cases[] = {
       {6, L"编辑框_防御MAX", L"30", 0x573094, 30},  {15, L"编辑框_魔", L"7", 0x57356C, 7},
-      {35, L"编辑框_魔", L"9", 0x573FBC, 9},        {20, L"编辑框_准确", L"x", 0x5737DC, 0},
+      {35, L"编辑框_魔", L"9", 0x573FBC, 9},        {20, L"编辑框_准确", L"-4", 0x5737DC, -4},
       {25, L"编辑框_魔防min", L"2.9", 0x573A64, 2},
   };
   for (const auto& c : cases) {
@@ -90,13 +91,14 @@ TEST_F(InventoryEditorTest, TypingWritesIntoTheSelectedSlotOnly) {
     const std::vector<std::pair<uint32_t, int32_t>> one = {{c.address, c.value}};
     EXPECT_EQ(Writes(), one) << c.slot;
   }
-  // Emptying a box writes nothing; letters write 0.
-  port.ClearTransfers();
-  form.Paste(L"编辑框_HPP", L"");
-  EXPECT_TRUE(Writes().empty());
-  form.Paste(L"编辑框_HPP", L"x");
-  const std::vector<std::pair<uint32_t, int32_t>> zero = {{FieldAt(25, 0x00), 0}};
-  EXPECT_EQ(Writes(), zero);
+  // A text with no digit writes nothing; any other, its conversion.
+  for (const testing::TypedNumberCase& c : testing::kTypedNumberCases) {
+    port.ClearTransfers();
+    form.Paste(L"编辑框_HPP", c.text);
+    std::vector<std::pair<uint32_t, int32_t>> expected;
+    if (c.written) expected.emplace_back(FieldAt(25, 0x00), *c.written);
+    EXPECT_EQ(Writes(), expected) << std::wstring(c.text);
+  }
 }
 
 TEST_F(InventoryEditorTest, SkillAndTraitWriteTheirCodes) {
