@@ -113,9 +113,12 @@ void TeleportToEntry(Form& form, const GameAccess& access, Prompt& prompt) {
   const std::optional<MapPair> entryMap = UnpackMapPair(form.ItemData(kPlaceList, selected));
   const std::optional<MapPair> here = ReadMapPair(game);
 
-  // The same map is the same group and number; an entry without them goes
-  // by the name.
-  const bool sameMap = entryMap ? here == entryMap : entry.name == current.name;
+  // The same map is the same group and number. An entry without them goes by
+  // the name of the map the game is on, not by the label: on a map the table
+  // does not hold, the label keeps the last map's name.
+  const std::optional<std::wstring_view> hereName =
+      here ? MapName(here->group, here->number) : std::nullopt;
+  const bool sameMap = entryMap ? here == entryMap : hereName && entry.name == *hereName;
   if (!sameMap) return Tell(prompt, kOtherMap);
   if (entry.coordinates == current.coordinates) return Tell(prompt, kAlreadyThere);
   if (entry.name.empty()) return Tell(prompt, kNoMapName);

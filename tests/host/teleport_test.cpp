@@ -18,7 +18,6 @@ constexpr std::wstring_view kOtherMap =
     L"對不起，您所要傳送的地點無法到達。本功能不支持跨地圖傳送！！！！！！";
 constexpr std::wstring_view kAlreadyThere =
     L"丫的，你压根就没动，传你妹啊!!!还是先去转转吧！別逼我罷工！！！！";
-constexpr std::wstring_view kMine = L"恭喜，你踩到了一颗地雷！！！！！";
 constexpr std::wstring_view kNotAPlace = L"这坐标缺胳膊少腿的，让我往哪传啊？先去记个正经坐标吧！";
 constexpr std::wstring_view kGameChanged = L"趁你犹豫的功夫，游戏已经换了一个，这次不传了！";
 constexpr std::wstring_view kMapChanged = L"趁你犹豫的功夫，你已经换了地图，这次不传了！";
@@ -85,6 +84,7 @@ class TeleportTest : public ::testing::Test {
   void SetUp() override {
     port.AddProcess(kGame);
     Attach();
+    SetMap(1, 1);  // 无名村
     BindTeleport(form, access, prompt);
   }
   void SetPlaces(std::initializer_list<std::wstring_view> places, int selected,
@@ -166,22 +166,31 @@ TEST_F(TeleportTest, DeleteRemovesTheSelectionAndLeavesNoneSelected) {
 
 TEST_F(TeleportTest, RefusalsComeInTheirOrderAndWriteNothing) {
   const struct {
-    std::wstring_view entry, current, message;
+    std::wstring_view entry, current;
+    int32_t group, number;  // the map the game is on
+    std::wstring_view message;
   } cases[] = {
-      {L"无名村 125,87", L"比奇城 125,87", kOtherMap},  // cross-map even on equal coordinates
-      {L"无名村 125,87", L"比奇城 1,2", kOtherMap},
-      {L"无名村 125,87", L" ", kOtherMap},
-      {L"无名村 125,87", L"无名村 125,87", kAlreadyThere},
-      {L" ", L" ", kAlreadyThere},
-      {L" 125,87", L" 120,87", kMine},
-      {L"无名村", L"无名村 120,87", kNotAPlace},  // no space: no coordinates
-      {L"无名村 abc", L"无名村 120,87", kNotAPlace},
-      {L"无名村 12,3,4", L"无名村 120,87", kNotAPlace},
-      {L"无名村 1.5,2", L"无名村 120,87", kNotAPlace},
-      {L"无名村 125,87", L"无名村 ?,?", kNotAPlace},
+      // Cross-map even on equal coordinates.
+      {L"无名村 125,87", L"村外树林 125,87", 1, 2, kOtherMap},
+      {L"无名村 125,87", L"村外树林 1,2", 1, 2, kOtherMap},
+      // The label lags behind the game, or keeps its text on a map the
+      // table does not hold: the game's map decides.
+      {L"无名村 125,87", L"无名村 207,207", 1, 2, kOtherMap},
+      {L"无名村 125,87", L"无名村 207,207", 99, 1, kOtherMap},
+      {L"无名村 125,87", L" ", 99, 1, kOtherMap},
+      {L"无名村 125,87", L"无名村 125,87", 1, 1, kAlreadyThere},
+      // No name is no map's name.
+      {L" ", L" ", 99, 1, kOtherMap},
+      {L" 125,87", L" 120,87", 1, 1, kOtherMap},
+      {L"无名村", L"无名村 120,87", 1, 1, kNotAPlace},  // no space: no coordinates
+      {L"无名村 abc", L"无名村 120,87", 1, 1, kNotAPlace},
+      {L"无名村 12,3,4", L"无名村 120,87", 1, 1, kNotAPlace},
+      {L"无名村 1.5,2", L"无名村 120,87", 1, 1, kNotAPlace},
+      {L"无名村 125,87", L"无名村 ?,?", 1, 1, kNotAPlace},
   };
   for (const auto& c : cases) {
     const std::string shown(c.entry.begin(), c.entry.end());
+    SetMap(c.group, c.number);
     SetPlaces({L"无名村 9,9", c.entry}, 1, c.current);
     prompt.Clear();
     prompt.AnswerQuestionsWith(PromptAnswer::kYes);
@@ -264,11 +273,27 @@ TEST_F(TeleportTest, TheSameMapIsTheSameGroupAndNumber) {
     EXPECT_EQ(prompt.Boxes()[0].caption, c.shown) << c.entry;
   }
   EXPECT_EQ(prompt.Boxes()[0].text, kOtherMap);
-  // Without a pair the name decides, as before.
-  SetPlaces({L"海滩 1,1"}, 0, L"海滩 30,30");
-  prompt.Clear();
-  form.Click(L"按钮_传送");
-  EXPECT_EQ(prompt.Boxes()[0].caption, L"開始傳送：");
+  // Without a pair the name of the map the game is on decides, whatever
+  // the label still says.
+  const struct {
+    std::wstring_view current;
+    int32_t group, number;
+    std::wstring_view shown;
+  } unpaired[] = {
+      {L"海滩 30,30", 34, 1, L"開始傳送："},
+      {L"海滩 30,30", 35, 2, L"開始傳送："},  // "海滩" is both
+      {L"村外树林 30,30", 34, 1, L"開始傳送："},
+      {L"海滩 30,30", 1, 1, L"信息："},
+      {L"海滩 30,30", 99, 1, L"信息："},
+  };
+  for (const auto& c : unpaired) {
+    SetMap(c.group, c.number);
+    SetPlaces({L"海滩 1,1"}, 0, c.current);
+    prompt.Clear();
+    form.Click(L"按钮_传送");
+    ASSERT_EQ(prompt.Boxes().size(), 1u);
+    EXPECT_EQ(prompt.Boxes()[0].caption, c.shown) << c.group << "," << c.number;
+  }
   EXPECT_TRUE(port.Writes().empty());
 }
 
