@@ -34,6 +34,13 @@ std::wstring KeyTooltip(const SwitchKey& key, bool registered) {
 }
 
 SwitchOutcome KeyDispatcher::Press(const SwitchKey& key) {
+  // The box's handler is waiting on the player: a key that acted now would
+  // change the game behind a question (an edition question answered No
+  // would leave a patch running behind an unchecked box).
+  if (prompt_.AnyOpen()) {
+    sounds_.Play(SwitchOutcome::kRefused);
+    return SwitchOutcome::kRefused;
+  }
   // A game that refuses our writes is told by the refusal sound here, not by
   // a box over the game.
   QuietDeniedWrites quiet;

@@ -12,6 +12,7 @@
 #include "cheats/code_writer_port.h"
 #include "gamelink/game_access.h"
 #include "ui/form.h"
+#include "ui/prompt.h"
 
 namespace ravelin {
 
@@ -37,11 +38,14 @@ class FeedbackSounds {
 };
 
 // Runs on the window's thread. A key does what a click on its box would,
-// through the same handler, and never opens a message box.
+// through the same handler, and never opens a message box. While one of the
+// program's boxes is open, a key does nothing but the refusal sound.
 class KeyDispatcher {
  public:
-  KeyDispatcher(Form& form, const GameAccess& game, CodeWriterPort& writer, FeedbackSounds& sounds)
-      : form_(form), game_(game), writer_(writer), sounds_(sounds) {}
+  // prompt is the one the program's boxes go through.
+  KeyDispatcher(Form& form, const GameAccess& game, CodeWriterPort& writer, FeedbackSounds& sounds,
+                const Prompt& prompt)
+      : form_(form), game_(game), writer_(writer), sounds_(sounds), prompt_(prompt) {}
 
   SwitchOutcome Press(const SwitchKey& key);
 
@@ -52,6 +56,7 @@ class KeyDispatcher {
   const GameAccess& game_;
   CodeWriterPort& writer_;
   FeedbackSounds& sounds_;
+  const Prompt& prompt_;
 };
 
 }  // namespace ravelin

@@ -71,7 +71,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
                     reinterpret_cast<WindowHandle>(view.Window())});
 
   Win32FeedbackSounds sounds;
-  KeyDispatcher keyDispatcher(view, game, codeWriter, sounds);
+  KeyDispatcher keyDispatcher(view, game, codeWriter, sounds, prompt);
   Win32SkinLibrary skin(directory, EmbeddedSkinLibrary(), BuiltInSkin);
   int exitCode = 0;
   if (!view.Window()) {

@@ -402,8 +402,8 @@ class PatchHandler {
 // Stands in for the user when a key switches a patch: the edition question
 // was answered by the site check already, and nothing else is shown.
 class KeyPrompt final : public Prompt {
- public:
-  PromptAnswer Show(std::wstring_view, std::wstring_view, PromptButtons buttons) override {
+ protected:
+  PromptAnswer Ask(std::wstring_view, std::wstring_view, PromptButtons buttons) override {
     return buttons == PromptButtons::kYesNo ? PromptAnswer::kYes : PromptAnswer::kOk;
   }
 };

@@ -6,8 +6,8 @@
 
 namespace ravelin {
 
-PromptAnswer Win32Prompt::Show(std::wstring_view caption, std::wstring_view text,
-                               PromptButtons buttons) {
+PromptAnswer Win32Prompt::Ask(std::wstring_view caption, std::wstring_view text,
+                              PromptButtons buttons) {
   const std::wstring captionText(caption);
   const std::wstring body(text);
   // No icon: none of the program's boxes names one (the edition question

@@ -6,9 +6,9 @@
 namespace ravelin {
 
 class Win32Prompt final : public Prompt {
- public:
-  PromptAnswer Show(std::wstring_view caption, std::wstring_view text,
-                    PromptButtons buttons) override;
+ protected:
+  PromptAnswer Ask(std::wstring_view caption, std::wstring_view text,
+                   PromptButtons buttons) override;
 };
 
 }  // namespace ravelin

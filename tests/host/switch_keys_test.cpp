@@ -77,7 +77,7 @@ struct Trainer {
   std::unique_ptr<GameLink> link =
       BindFeatures({form, game, prompt, writer, port, windows, attached, 1});
   RecordedSounds sounds;
-  KeyDispatcher keys{form, game, writer, sounds};
+  KeyDispatcher keys{form, game, writer, sounds, prompt};
 };
 
 const SwitchKey& KeyOf(std::wstring_view box) {
@@ -227,6 +227,71 @@ TEST(SwitchKeysTest, AGameThatRefusesWritesIsToldByTheSoundNotByABox) {
   t.form.DrainPosted();
   ASSERT_EQ(t.prompt.Boxes().size(), 1u);
   EXPECT_EQ(t.prompt.Boxes()[0].text, kDeniedWriteText);
+}
+
+// A box's message loop delivers keys in the middle of the handler that opened
+// it. Pressed then, a key only gets the refusal sound: the edition question
+// answered No must not leave a patch running behind an unchecked box.
+TEST(SwitchKeysTest, WhileABoxIsOpenEveryKeyOnlyGetsTheRefusalSound) {
+  const struct {
+    const char* name;
+    void (*open)(Trainer&);  // opens one box, answered No or OK
+    bool question;           // then, with No, nothing changed at all
+  } cases[] = {
+      {"edition question", [](Trainer& t) { t.form.Click(L"选择框_全屏清怪"); }, true},
+      {"teleport question",
+       [](Trainer& t) {
+         t.port.PokeInt32(Trainer::kGame, 0x572150, 1);  // 无名村
+         t.port.PokeInt32(Trainer::kGame, 0x572154, 1);
+         t.form.SetText(L"标签28", L"无名村 120,87");
+         t.form.Click(L"按钮_记录");
+         t.form.SetText(L"标签28", L"无名村 125,87");
+         t.form.Click(L"按钮_传送");
+       },
+       true},
+      {"refused-write notice",
+       [](Trainer& t) {
+         t.port.Deny(Trainer::kGame);
+         t.form.Click(L"选择框_隐身模式");
+         t.form.DrainPosted();
+       },
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Trainer t;
+    t.InstallEdition(EditionSet::kSet1);
+    t.prompt.AnswerQuestionsWith(PromptAnswer::kNo);
+    const std::vector<bool> boxesBefore = t.Boxes();
+    size_t pressed = 0;
+    t.prompt.WhileNextIsOpen([&] {
+      const std::vector<bool> boxes = t.Boxes();
+      const size_t writes = t.port.Writes().size();
+      for (const SwitchKey& key : SwitchKeys()) {
+        EXPECT_EQ(t.keys.Press(key), SwitchOutcome::kRefused) << char(key.digit);
+        ++pressed;
+      }
+      EXPECT_EQ(t.Boxes(), boxes);
+      EXPECT_EQ(t.port.Writes().size(), writes);
+    });
+    c.open(t);
+    ASSERT_EQ(t.prompt.Boxes().size(), 1u);
+    EXPECT_EQ(pressed, SwitchKeys().size());
+    EXPECT_EQ(t.sounds.played, std::vector<SwitchOutcome>(pressed, SwitchOutcome::kRefused));
+    EXPECT_FALSE(t.link->HpGuard().Running());
+    EXPECT_FALSE(t.link->MpGuard().Running());
+    for (const PatchSwitch& s : PatchSwitches()) {
+      if (s.set != EditionSet::kSet1) continue;
+      EXPECT_EQ(t.port.Peek(Trainer::kGame, s.site, s.siteSize),
+                Bytes(s.gameBytes.begin(), s.gameBytes.begin() + s.siteSize));
+    }
+    if (c.question) {
+      EXPECT_EQ(t.Boxes(), boxesBefore);
+      EXPECT_TRUE(t.TakeWrites().empty());
+    }
+    // Once the box is gone, the keys work again.
+    EXPECT_EQ(t.keys.Press(KeyOf(L"选择框_HP保护")), SwitchOutcome::kOn);
+  }
 }
 
 }  // namespace

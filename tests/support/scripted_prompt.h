@@ -27,8 +27,8 @@ class ScriptedPrompt : public Prompt {
   const std::vector<Shown>& Boxes() const { return shown_; }
   void Clear() { shown_.clear(); }
 
-  PromptAnswer Show(std::wstring_view caption, std::wstring_view text,
-                    PromptButtons buttons) override {
+  PromptAnswer Ask(std::wstring_view caption, std::wstring_view text,
+                   PromptButtons buttons) override {
     shown_.push_back({std::wstring(caption), std::wstring(text), buttons});
     if (whileOpen_) std::exchange(whileOpen_, nullptr)();
     if (!queued_.empty()) {

@@ -14,6 +14,7 @@
 #include "cheats/flag_switches.h"
 #include "tests/support/fake_code_writer_port.h"
 #include "tests/support/fake_process_port.h"
+#include "tests/support/scripted_prompt.h"
 #include "tests/windows/deadline.h"
 
 namespace ravelin {
@@ -82,12 +83,13 @@ class SwitchKeysTest : public ::testing::Test {
   GameAccess game{port, attached};
   testing::FakeCodeWriterPort writer{port};
   RecordedSounds sounds;
+  testing::ScriptedPrompt prompt;
   std::unique_ptr<Win32FormView> view;
   std::unique_ptr<KeyDispatcher> dispatcher;
   std::unique_ptr<Win32SwitchKeys> keys;
 
   void StartKeys() {
-    dispatcher = std::make_unique<KeyDispatcher>(*view, game, writer, sounds);
+    dispatcher = std::make_unique<KeyDispatcher>(*view, game, writer, sounds, prompt);
     keys = std::make_unique<Win32SwitchKeys>(*view, *dispatcher);
   }
 };
