@@ -69,13 +69,7 @@ class SwitchKeysE2eTest : public ::testing::TestWithParam<int> {
     ASSERT_TRUE(trainer_.Start(folder_));
     ASSERT_TRUE(game_.Start(L"--paused --set=" + std::to_wstring(GetParam()), folder_));
     ASSERT_TRUE(WaitUntil([&] { return trainer_.Enabled(L"选择框_全屏清怪"); }));
-    // The player is in the game: its window has the focus, and so its X
-    // window (Wine moves the X focus later, on its own; a key sent before
-    // that would go to whatever X window had it).
-    SetForegroundWindow(game_.Window());
-    ASSERT_TRUE(WaitUntil([&] { return GetForegroundWindow() == game_.Window(); }));
-    ASSERT_TRUE(XDoTool(L"search --sync --name Stand-in windowfocus --sync"));
-    ASSERT_EQ(GetForegroundWindow(), game_.Window());
+    ASSERT_NO_FATAL_FAILURE(FocusGame());
     // Keys reach the game's Wine process once Shift held there shows as held.
     ASSERT_TRUE(XDoTool(L"keydown shift"));
     ASSERT_TRUE(WaitUntil([] { return KeyDown(VK_SHIFT); }));
@@ -86,6 +80,16 @@ class SwitchKeysE2eTest : public ::testing::TestWithParam<int> {
   void TearDown() override {
     EXPECT_FALSE(trainer_.FindMessageBox()) << "a key opened a message box";
     EXPECT_TRUE(game_.process().Running()) << "exit code " << game_.process().ExitCode();
+  }
+
+  // The player is in the game: its window has the focus, and so its X
+  // window (Wine moves the X focus later, on its own; a key sent before that
+  // would go to whatever X window had it).
+  void FocusGame() {
+    SetForegroundWindow(game_.Window());
+    ASSERT_TRUE(WaitUntil([&] { return GetForegroundWindow() == game_.Window(); }));
+    ASSERT_TRUE(XDoTool(L"search --sync --name Stand-in windowfocus --sync"));
+    ASSERT_EQ(GetForegroundWindow(), game_.Window());
   }
 
   // Presses a key and waits until the game and the box show what it did;
@@ -167,6 +171,38 @@ TEST_P(SwitchKeysE2eTest, EveryKeySwitchesOnAndOff) {
   EXPECT_EQ(Invisible(), 0);
   EXPECT_EQ(game_.ReadBytes(sg::kWarriorSkill, 1), Bytes{0});
   EXPECT_EQ(game_.ReadBytes(sg::kWarriorSkillCut, 2), (Bytes{0, 0}));
+}
+
+// The player clicks the kill-all box, the edition question opens, the player
+// clicks into the game and presses its key, then answers No. The box's
+// message loop delivers the key while the question waits; it must change
+// nothing, or the patch would run behind an unchecked box.
+TEST_P(SwitchKeysE2eTest, AKeyPressedWhileAQuestionIsOpenDoesNothing) {
+  const SwitchKey& key = KeyOf(L"选择框_全屏清怪");
+  const PatchSwitch& s = RunningSet(key);
+  trainer_.Click(s.box);
+  const auto question = trainer_.WaitForMessageBox();
+  ASSERT_TRUE(question);
+  ASSERT_EQ(question->text, s.prompt);
+  ASSERT_NO_FATAL_FAILURE(FocusGame());
+
+  // Once the key shows as down here, Wine has queued the trainer's
+  // WM_HOTKEY; the answer, posted after it, reaches the box's loop after it.
+  ASSERT_TRUE(XDoTool(L"keydown " + KeysOf(key)));
+  ASSERT_TRUE(WaitUntil([&] { return KeyDown(key.digit); }));
+  ASSERT_TRUE(XDoTool(L"keyup " + KeysOf(key)));
+  ASSERT_TRUE(WaitUntil([&] { return !KeyDown(key.digit) && !KeyDown(VK_MENU); }));
+  ASSERT_TRUE(trainer_.AnswerMessageBox(*question, IDNO));
+
+  EXPECT_FALSE(trainer_.Checked(s.box));  // a read waits for the handler to end
+  EXPECT_EQ(SiteNow(s), Bytes(s.gameBytes.begin(), s.gameBytes.begin() + s.siteSize));
+  ExpectGameAsAtStart();
+  for (const SwitchKey& other : SwitchKeys()) {
+    EXPECT_FALSE(trainer_.Checked(other.box));
+    if (!other.otherSetBox.empty()) {
+      EXPECT_FALSE(trainer_.Checked(other.otherSetBox));
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(EditionSets, SwitchKeysE2eTest, ::testing::Values(1, 2),
