@@ -117,7 +117,8 @@ build() {
   install -m 755 "$root/scripts/winebed.sh" "$r/opt/ravelin/winebed.sh"
   cp "$(ls "$r"/boot/vmlinuz-* | sort -V | tail -1)" "$guest/vmlinuz"
   cp "$(ls "$r"/boot/initrd.img-* | sort -V | tail -1)" "$guest/initrd.img"
-  mke2fs -q -t ext4 -L guest32 -d "$r" "$guest/base.raw" 8G
+  truncate -s 8G "$guest/base.raw"
+  mke2fs -q -t ext4 -L guest32 -d "$r" "$guest/base.raw"
   say "first boot: the Wine prefix (slow under emulation)"
   boot "$guest/base.raw" | tee "$guest/setup.log" | grep --line-buffered '^guest32:' >&2 || true
   grep -q 'guest32: SETUP-OK' "$guest/setup.log" || { say "the first boot failed: $guest/setup.log"; exit 1; }
@@ -147,7 +148,8 @@ stage() {
 run_job() {
   local size overlay status
   size=$(($(du -sm "$job" | cut -f1) + 2048))
-  mke2fs -q -t ext4 -L job -d "$job" "$job.raw" "${size}M"
+  truncate -s "${size}M" "$job.raw"
+  mke2fs -q -t ext4 -L job -d "$job" "$job.raw"
   overlay=$job.qcow2
   qemu-img create -q -f qcow2 -F raw -b "$guest/base.raw" "$overlay"
   boot "$overlay" "$job.raw" | tee "$job.console" || true
@@ -212,9 +214,10 @@ test)
   new_job "$build_dir"
   {
     job_header
+    # through a pipe: ctest colours its output on the serial console otherwise
     printf 'ctest --test-dir %q --output-on-failure' "$build_dir"
     printf ' %q' "$@"
-    printf '\nstatus=$?\ncp %q/Testing/Temporary/LastTest.log /job/out/ 2>/dev/null\nexit $status\n' \
+    printf ' | cat\nstatus=${PIPESTATUS[0]}\ncp %q/Testing/Temporary/LastTest.log /job/out/ 2>/dev/null\nexit $status\n' \
       "$build_dir"
   } >"$job/job.sh"
   status=0
