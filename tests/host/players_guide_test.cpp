@@ -1,0 +1,293 @@
+// The players' guide quotes the window word for word: every text it puts in
+// 「」 must be one the program shows, and every key it names must be one the
+// program registers, for the box it names.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/startup.h"
+#include "app/switch_keys.h"
+#include "ui/control_table.h"
+
+namespace ravelin {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kSourceDir = RAVELIN_SOURCE_DIR;
+const fs::path kGuide = kSourceDir / "docs" / "players-guide.zh-CN.md";
+// The folders whose texts reach the window.
+constexpr const char* kProgramFolders[] = {"app", "ui", "gamelink", "editor", "cheats", "teleport"};
+constexpr std::string_view kOpenQuote = "「";
+constexpr std::string_view kCloseQuote = "」";
+// Inside a quote, stands for a part the program fills in (a name, a place).
+constexpr std::string_view kEllipsis = "…";
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+std::string Utf8(std::wstring_view text) {
+  std::string out;
+  for (wchar_t wc : text) {
+    const auto c = static_cast<uint32_t>(wc);
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+bool IsIdentifierChar(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
+
+// The string literals of one C++ source as the compiler sees them: adjacent
+// literals joined, simple escapes decoded, comments and character literals
+// skipped.
+std::vector<std::string> StringLiterals(const std::string& src) {
+  std::vector<std::string> literals;
+  std::string run;
+  bool inRun = false;
+  auto endRun = [&] {
+    if (inRun) literals.push_back(run);
+    run.clear();
+    inRun = false;
+  };
+  size_t i = 0;
+  while (i < src.size()) {
+    const char c = src[i];
+    if (src.compare(i, 2, "//") == 0) {
+      i = src.find('\n', i);
+      if (i == std::string::npos) break;
+    } else if (src.compare(i, 2, "/*") == 0) {
+      i = src.find("*/", i + 2);
+      if (i == std::string::npos) break;
+      i += 2;
+    } else if (std::isspace(static_cast<unsigned char>(c))) {
+      ++i;
+    } else if (c == '\'') {
+      endRun();
+      for (++i; i < src.size() && src[i] != '\''; ++i) {
+        if (src[i] == '\\') ++i;
+      }
+      ++i;
+    } else if (IsIdentifierChar(c) || c == '"') {
+      size_t end = i;
+      while (end < src.size() && IsIdentifierChar(src[end])) ++end;
+      const std::string word = src.substr(i, end - i);
+      static const std::set<std::string> kPrefixes = {"",  "L",  "u8",  "u",  "U",
+                                                      "R", "LR", "u8R", "uR", "UR"};
+      if (end >= src.size() || src[end] != '"' || !kPrefixes.contains(word)) {
+        endRun();
+        i = end;
+        continue;
+      }
+      inRun = true;
+      i = end + 1;
+      if (!word.empty() && word.back() == 'R') {
+        const size_t paren = src.find('(', i);
+        const std::string close = ")" + src.substr(i, paren - i) + "\"";
+        const size_t stop = src.find(close, paren);
+        run += src.substr(paren + 1, stop - paren - 1);
+        i = stop + close.size();
+        continue;
+      }
+      for (; i < src.size() && src[i] != '"'; ++i) {
+        if (src[i] != '\\') {
+          run += src[i];
+          continue;
+        }
+        const char e = src[++i];
+        run += e == 'n' ? '\n' : e == 'r' ? '\r' : e == 't' ? '\t' : e;
+      }
+      ++i;
+    } else {
+      endRun();
+      ++i;
+    }
+  }
+  endRun();
+  return literals;
+}
+
+// Every text the program can show: its literals, and the few texts it
+// builds from parts.
+std::vector<std::string> ProgramTexts() {
+  std::vector<std::string> texts;
+  for (const char* folder : kProgramFolders) {
+    for (const auto& entry : fs::recursive_directory_iterator(kSourceDir / folder)) {
+      const fs::path& path = entry.path();
+      if (path.extension() != ".cpp" && path.extension() != ".h") continue;
+      for (std::string& literal : StringLiterals(ReadFile(path))) {
+        texts.push_back(std::move(literal));
+      }
+    }
+  }
+  texts.push_back(Utf8(SkinLibraryMissingText()));
+  for (const SwitchKey& key : SwitchKeys()) {
+    texts.push_back(Utf8(KeyTooltip(key, true)));
+    texts.push_back(Utf8(KeyTooltip(key, false)));
+  }
+  return texts;
+}
+
+// The texts in 「」 of one piece of the guide, in order.
+std::vector<std::string> Quotes(std::string_view text) {
+  std::vector<std::string> quotes;
+  for (size_t open = text.find(kOpenQuote); open != std::string_view::npos;
+       open = text.find(kOpenQuote, open + 1)) {
+    const size_t begin = open + kOpenQuote.size();
+    const size_t close = text.find(kCloseQuote, begin);
+    if (close == std::string_view::npos) break;
+    quotes.emplace_back(text.substr(begin, close - begin));
+  }
+  return quotes;
+}
+
+// Which of the guide's quotes the program does not show; empty when all are
+// there. A quote's parts around "…" are looked for one by one.
+std::vector<std::string> QuotesNotInProgram(std::string_view guide,
+                                            const std::vector<std::string>& texts) {
+  auto shown = [&](std::string_view part) {
+    for (const std::string& text : texts) {
+      if (text.find(part) != std::string::npos) return true;
+    }
+    return false;
+  };
+  std::vector<std::string> missing;
+  for (const std::string& quote : Quotes(guide)) {
+    bool found = !quote.empty();
+    for (size_t from = 0; found && from <= quote.size();) {
+      size_t to = quote.find(kEllipsis, from);
+      if (to == std::string::npos) to = quote.size();
+      const std::string_view part = std::string_view(quote).substr(from, to - from);
+      found = part.empty() || shown(part);
+      from = to + kEllipsis.size();
+    }
+    if (!found) missing.push_back(quote);
+  }
+  return missing;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+TEST(PlayersGuideTest, EveryQuotedTextIsShownByTheProgram) {
+  const std::string guide = ReadFile(kGuide);
+  ASSERT_FALSE(guide.empty()) << kGuide;
+  ASSERT_FALSE(Quotes(guide).empty());
+  for (const std::string& quote : QuotesNotInProgram(guide, ProgramTexts())) {
+    ADD_FAILURE() << "the guide quotes 「" << quote << "」, which the program never shows";
+  }
+}
+
+TEST(PlayersGuideTest, QuoteCheckSeesChangedAndBuiltTexts) {
+  const std::vector<std::string> texts = ProgramTexts();
+  struct Case {
+    const char* guide;
+    bool shown;
+  };
+  const Case cases[] = {
+      {"「游戏未载入，请检查游戏进程」", true},
+      {"「游戏未载入，请检查游戏进程！」", false},
+      // Joined from two literals in the source.
+      {"「不支持部分LP修改版，地图名显示异常」", true},
+      // Built from parts at run time.
+      {"「快捷键：Ctrl+Alt+3」", true},
+      {"「快捷键 Ctrl+Alt+9 已被其他程序占用」", true},
+      {"「无法找到指定DLL库文件“SkinH_EL.dll”中的输出命令“SkinH_AttachRes”」", true},
+      {"「各位旅客请注意，本次航班即将到达目的地：…您确定要传送吗？」", true},
+      {"「各位旅客请注意，本次航班即将到达目的地：…您确定要起飞吗？」", false},
+      {"「」", false},
+      // Only what the program shows counts, not what a comment says.
+      {"「the game's long-standing one; keep it」", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(QuotesNotInProgram(c.guide, texts).empty(), c.shown) << c.guide;
+  }
+}
+
+TEST(PlayersGuideTest, KeysAreTheProgramsForTheBoxesNamed) {
+  const std::string guide = ReadFile(kGuide);
+  std::set<std::string> keyNames;
+  for (const SwitchKey& key : SwitchKeys()) keyNames.insert(Utf8(KeyName(key)));
+
+  const std::regex keyPattern(R"(Ctrl\+Alt\+[0-9A-Za-z]+)");
+  for (auto it = std::sregex_iterator(guide.begin(), guide.end(), keyPattern);
+       it != std::sregex_iterator(); ++it) {
+    EXPECT_TRUE(keyNames.contains(it->str())) << "the guide names " << it->str();
+  }
+
+  // The key table: one row per key, naming the captions of exactly its boxes.
+  std::set<std::string> rows;
+  for (const std::string& line : Lines(guide)) {
+    if (!line.starts_with("| Ctrl+Alt+")) continue;
+    for (const SwitchKey& key : SwitchKeys()) {
+      const std::string name = Utf8(KeyName(key));
+      if (!line.starts_with("| " + name + " ")) continue;
+      rows.insert(name);
+      std::vector<std::string> captions;
+      for (std::wstring_view box : {key.box, key.otherSetBox}) {
+        if (box.empty()) continue;
+        const ControlRow* row = FindControl(box);
+        ASSERT_NE(row, nullptr);
+        captions.push_back(Utf8(row->text));
+      }
+      EXPECT_EQ(Quotes(line), captions) << line;
+    }
+  }
+  EXPECT_EQ(rows, keyNames) << "every key has one row in the guide's key table";
+}
+
+TEST(PlayersGuideTest, ChecksumsMatchTheReadmeAndPicturesExist) {
+  const std::string guide = ReadFile(kGuide);
+  // The rows check-reproducible.sh prints, which the release fills in.
+  auto checksumRows = [](const std::string& text) {
+    static const std::regex row(R"(\| `(ravelin\.exe|SkinH_EL\.dll)` \| `[^`]*` \|)");
+    std::vector<std::string> rows;
+    for (const std::string& line : Lines(text)) {
+      if (std::regex_match(line, row)) rows.push_back(line);
+    }
+    return rows;
+  };
+  const std::vector<std::string> rows = checksumRows(guide);
+  EXPECT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows, checksumRows(ReadFile(kSourceDir / "README.md")));
+
+  const std::regex picture(R"(!\[[^\]]*\]\(([^)]+)\))");
+  int pictures = 0;
+  for (auto it = std::sregex_iterator(guide.begin(), guide.end(), picture);
+       it != std::sregex_iterator(); ++it, ++pictures) {
+    EXPECT_TRUE(fs::exists(kGuide.parent_path() / (*it)[1].str())) << (*it)[1].str();
+  }
+  EXPECT_EQ(pictures, 4) << "one picture per page";
+}
+
+}  // namespace
+}  // namespace ravelin
