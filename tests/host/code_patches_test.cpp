@@ -497,8 +497,10 @@ TEST_F(CodePatchTest, AFailedWriteAnywhereLeavesTheWholeOldState) {
         if (on) prompt.Answer(PromptAnswer::kYes);
         form.Click(s.box);
         port.FailWrite(0);
-        const bool failed = std::any_of(port.Writes().begin(), port.Writes().end(),
-                                        [](const auto& w) { return !w.ok; });
+        // One copy: Writes() returns a new vector on every call.
+        const auto writes = port.Writes();
+        const bool failed =
+            std::any_of(writes.begin(), writes.end(), [](const auto& w) { return !w.ok; });
         if (!failed) break;  // n is past the list: it went through whole
         EXPECT_EQ(port.Peek(kGame, s.site, s.siteSize), site);
         EXPECT_EQ(port.Peek(kGame, kCodeAreaBegin, kCodeAreaEnd - kCodeAreaBegin), area);
