@@ -16,6 +16,40 @@ std::wstring FoldAsciiUpper(std::wstring_view text) {
   return folded;
 }
 
+bool TitleMatches(const std::wstring& windowTitle, std::wstring_view criterion) {
+  return criterion.empty() || (L"'" + windowTitle + L"'").find(criterion) != std::wstring::npos;
+}
+
+// A window destroyed while the walk stands on it ends the system's walk
+// early; the walk then starts again from the top, a few times at most, so
+// a game window behind a short-lived one is still found.
+constexpr int kWalkRestarts = 3;
+// The system holds at most 65536 window handles: a longer walk would be
+// going round in circles as windows change places.
+constexpr int kWalkSteps = 65536;
+
+// The first visible top-level window of class className for which accept
+// holds, in enumeration order. The system's lookup by class ignores letter
+// case, hence the exact compare, asked last as the dearest question.
+template <typename Accept>
+WindowHandle FirstOfClass(WindowPort& port, std::wstring_view className, Accept accept) {
+  int restarts = 0;
+  WindowHandle window = 0;
+  for (int step = 0; step < kWalkSteps; ++step) {
+    const WindowHandle next = port.NextTopWindowOfClass(className, window);
+    if (next == 0) {
+      if (window == 0 || port.IsWindow(window) || ++restarts > kWalkRestarts) return kNoWindow;
+      window = 0;
+      continue;
+    }
+    window = next;
+    if (port.IsTopWindowVisible(window) && accept(window) && port.ClassName(window) == className) {
+      return window;
+    }
+  }
+  return kNoWindow;
+}
+
 bool OwnedByProcessNamed(const std::vector<ProcessRecord>& processes, int32_t pid,
                          const std::wstring& foldedName) {
   return std::any_of(processes.begin(), processes.end(), [&](const ProcessRecord& p) {
@@ -28,6 +62,14 @@ bool OwnedByProcessNamed(const std::vector<ProcessRecord>& processes, int32_t pi
 WindowHandle FindTopWindow(WindowPort& port, std::wstring_view processName,
                            std::wstring_view className, std::wstring_view title) {
   if (processName.empty() && className.empty() && title.empty()) return 0;
+  if (processName.empty() && !className.empty()) {
+    // Only the windows of the class are looked at, not every window with
+    // its owner, class and title: same order, same result, a fraction of
+    // the cost (the monitor searches five times a second).
+    return FirstOfClass(port, className, [&](WindowHandle window) {
+      return title.empty() || TitleMatches(port.Title(window), title);
+    });
+  }
   // The snapshot only matters for the process criterion; without one the
   // result is the same and the call far cheaper.
   std::vector<ProcessRecord> processes;
@@ -37,17 +79,15 @@ WindowHandle FindTopWindow(WindowPort& port, std::wstring_view processName,
   for (const WindowRecord& window : port.VisibleTopWindows()) {
     if (!processName.empty() && !OwnedByProcessNamed(processes, window.pid, foldedName)) continue;
     if (!className.empty() && window.className != className) continue;
-    if (!title.empty() && (L"'" + window.title + L"'").find(title) == std::wstring::npos) continue;
+    if (!TitleMatches(window.title, title)) continue;
     return window.handle;
   }
   return kNoWindow;
 }
 
 WindowHandle FindProcessWindow(WindowPort& port, std::wstring_view className, int32_t pid) {
-  for (const WindowRecord& window : port.VisibleTopWindows()) {
-    if (window.pid == pid && window.className == className) return window.handle;
-  }
-  return kNoWindow;
+  return FirstOfClass(port, className,
+                      [&](WindowHandle window) { return port.WindowProcessId(window) == pid; });
 }
 
 void SetWindowAlpha(WindowPort& port, WindowHandle window, uint8_t alpha, uint32_t colourKey,

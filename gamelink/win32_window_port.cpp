@@ -15,14 +15,7 @@ HWND ToWindow(WindowHandle window) {
 // Texts are read into 256-character buffers, 255 characters at most.
 constexpr int kTextBuffer = 256;
 
-BOOL CALLBACK CollectVisible(HWND window, LPARAM param) {
-  if (!IsWindowVisible(window)) return TRUE;
-  auto& records = *reinterpret_cast<std::vector<WindowRecord>*>(param);
-  WindowRecord record;
-  record.handle = reinterpret_cast<WindowHandle>(window);
-  DWORD pid = 0;
-  record.tid = static_cast<int32_t>(GetWindowThreadProcessId(window, &pid));
-  record.pid = static_cast<int32_t>(pid);
+std::wstring TitleOf(HWND window, DWORD pid) {
   wchar_t text[kTextBuffer] = {};
   // GetWindowText sends WM_GETTEXT to a window of this process and would wait
   // for its thread (the trainer's own window, busy or being closed); the
@@ -33,10 +26,25 @@ BOOL CALLBACK CollectVisible(HWND window, LPARAM param) {
   } else {
     GetWindowTextW(window, text, kTextBuffer);
   }
-  record.title = text;
-  wchar_t className[kTextBuffer] = {};
-  GetClassNameW(window, className, kTextBuffer);
-  record.className = className;
+  return text;
+}
+
+std::wstring ClassNameOf(HWND window) {
+  wchar_t name[kTextBuffer] = {};
+  GetClassNameW(window, name, kTextBuffer);
+  return name;
+}
+
+BOOL CALLBACK CollectVisible(HWND window, LPARAM param) {
+  if (!IsWindowVisible(window)) return TRUE;
+  auto& records = *reinterpret_cast<std::vector<WindowRecord>*>(param);
+  WindowRecord record;
+  record.handle = reinterpret_cast<WindowHandle>(window);
+  DWORD pid = 0;
+  record.tid = static_cast<int32_t>(GetWindowThreadProcessId(window, &pid));
+  record.pid = static_cast<int32_t>(pid);
+  record.title = TitleOf(window, pid);
+  record.className = ClassNameOf(window);
   records.push_back(std::move(record));
   return TRUE;  // always to the end
 }
@@ -64,6 +72,39 @@ std::vector<ProcessRecord> Win32WindowPort::Processes() {
   }
   CloseHandle(snapshot);
   return records;
+}
+
+WindowHandle Win32WindowPort::NextTopWindowOfClass(std::wstring_view className,
+                                                   WindowHandle after) {
+  // One request to the wineserver under Wine, however many windows there
+  // are, where walking them all costs several per window.
+  const std::wstring name(className);
+  return reinterpret_cast<WindowHandle>(
+      FindWindowExW(nullptr, after == 0 ? nullptr : ToWindow(after), name.c_str(), nullptr));
+}
+
+bool Win32WindowPort::IsTopWindowVisible(WindowHandle window) {
+  // A top-level window's parent is the desktop, which is always shown, so
+  // IsWindowVisible comes down to the window's own WS_VISIBLE; asked
+  // directly, Wine needs one round trip instead of two.
+  return (GetWindowLongW(ToWindow(window), GWL_STYLE) & WS_VISIBLE) != 0;
+}
+
+std::wstring Win32WindowPort::ClassName(WindowHandle window) {
+  std::lock_guard lock(classMutex_);
+  if (window != classWindow_) {
+    className_ = ClassNameOf(ToWindow(window));
+    // An empty name (no such window) is not kept: the next window to get
+    // this handle value must be asked.
+    classWindow_ = className_.empty() ? 0 : window;
+  }
+  return className_;
+}
+
+std::wstring Win32WindowPort::Title(WindowHandle window) {
+  DWORD pid = 0;
+  GetWindowThreadProcessId(ToWindow(window), &pid);
+  return TitleOf(ToWindow(window), pid);
 }
 
 bool Win32WindowPort::IsWindow(WindowHandle window) {

@@ -1,10 +1,11 @@
-// The seam between game detection and the window system: the visible
-// top-level windows, the process list, and a window's opacity. The Win32
-// port is Win32WindowPort; tests use FakeWindowPort.
+// The seam between game detection and the window system: the top-level
+// windows, the process list, and a window's opacity. The Win32 port is
+// Win32WindowPort; tests use FakeWindowPort.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ravelin {
@@ -37,6 +38,16 @@ class WindowPort {
   // Every visible top-level window, in the system's enumeration order.
   virtual std::vector<WindowRecord> VisibleTopWindows() = 0;
   virtual std::vector<ProcessRecord> Processes() = 0;
+  // The top-level window that follows `after` (0: the first) among those
+  // the system's lookup by class name finds, in enumeration order, hidden
+  // ones included; 0 when none follows, and when `after` is no longer a
+  // window. The lookup ignores letter case.
+  virtual WindowHandle NextTopWindowOfClass(std::wstring_view className, WindowHandle after) = 0;
+  // Whether a top-level window is shown; false for a destroyed one.
+  virtual bool IsTopWindowVisible(WindowHandle window) = 0;
+  // Class name and title of a window, at most 255 characters.
+  virtual std::wstring ClassName(WindowHandle window) = 0;
+  virtual std::wstring Title(WindowHandle window) = 0;
   virtual bool IsWindow(WindowHandle window) = 0;
   // The owner's process id; 0 when the handle names no window.
   virtual int32_t WindowProcessId(WindowHandle window) = 0;

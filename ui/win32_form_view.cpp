@@ -386,7 +386,13 @@ void Win32FormView::SetText(std::wstring_view control, std::wstring_view text) {
   // in place: that is the one content-changed of a program's write.
   const std::wstring copy(text);
   SendMessageW(child->hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(copy.c_str()));
-  if (child->row->kind == ControlKind::kLabel) InvalidateRect(child->hwnd, nullptr, TRUE);
+  // A text label repaints itself on WM_SETTEXT; a second paint would only
+  // cost the monitor round trips. A gradient label is owner-drawn: its text
+  // shows through our WM_DRAWITEM, which the text change alone need not
+  // bring about, so it is painted again.
+  if (child->row->kind == ControlKind::kLabel && (child->row->flags & kGradient)) {
+    InvalidateRect(child->hwnd, nullptr, TRUE);
+  }
 }
 
 bool Win32FormView::Enabled(std::wstring_view control) const {

@@ -72,13 +72,46 @@ TEST_F(FindTopWindowTest, NoCriteriaSearchesNothing) {
   EXPECT_EQ(windows.SnapshotCount(), 0);
 }
 
-TEST_F(FindTopWindowTest, ProcessSnapshotOnlyForAProcessCriterion) {
-  FindTopWindow(windows, L"", kGameWindowClass, L"");
+TEST_F(FindTopWindowTest, ClassSearchWalksOnlyThatClass) {
+  // Neither snapshot nor enumeration of every window: the lookup by class.
+  EXPECT_EQ(FindTopWindow(windows, L"", kGameWindowClass, L""), handles[kFirst]);
+  EXPECT_EQ(FindTopWindow(windows, L"", kGameWindowClass, L"天王"), handles[kSecond]);
+  EXPECT_EQ(FindProcessWindow(windows, kGameWindowClass, 400), handles[kSecond]);
+  EXPECT_EQ(windows.EnumerationCount(), 0);
+  EXPECT_EQ(windows.SnapshotCount(), 0);
+  // A title alone enumerates; a process criterion still takes the snapshot.
   FindTopWindow(windows, L"", L"", L"传说");
   EXPECT_EQ(windows.SnapshotCount(), 0);
-  FindTopWindow(windows, L"game.exe", L"", L"");
+  FindTopWindow(windows, L"game.exe", kGameWindowClass, L"");
   EXPECT_EQ(windows.SnapshotCount(), 1);
-  EXPECT_EQ(windows.EnumerationCount(), 3);
+  EXPECT_EQ(windows.EnumerationCount(), 2);
+}
+
+TEST_F(FindTopWindowTest, ProcessWindowIsTheFirstVisibleOneOfItsClass) {
+  const WindowHandle hiddenOwn = windows.AddWindow(400, L"ThunderRT6FormDC", L"", false);
+  const WindowHandle laterOwn = windows.AddWindow(400, L"ThunderRT6FormDC");
+  windows.AddWindow(600, L"thunderrt6formdc");
+  EXPECT_EQ(FindProcessWindow(windows, kGameWindowClass, 400), handles[kSecond]);
+  windows.RemoveWindow(handles[kSecond]);
+  EXPECT_EQ(FindProcessWindow(windows, kGameWindowClass, 400), laterOwn);
+  windows.SetVisible(hiddenOwn, true);
+  EXPECT_EQ(FindProcessWindow(windows, kGameWindowClass, 400), hiddenOwn);
+  EXPECT_EQ(FindProcessWindow(windows, kGameWindowClass, 200), kNoWindow);  // hidden only
+  EXPECT_EQ(FindProcessWindow(windows, kGameWindowClass, 500), kNoWindow);  // class differs in case
+  EXPECT_EQ(FindProcessWindow(windows, kGameWindowClass, 600), kNoWindow);
+}
+
+TEST_F(FindTopWindowTest, WindowThatVanishesDuringTheWalkDoesNotHideTheGame) {
+  // The hidden game window goes while the walk stands on it, which ends the
+  // system's walk; the visible one behind it is still found.
+  windows.RemoveOnceFound(handles[kHidden]);
+  EXPECT_EQ(FindTopWindow(windows, L"", kGameWindowClass, L""), handles[kFirst]);
+  const WindowHandle brief = windows.AddWindow(400, L"ThunderRT6FormDC", L"", false);
+  windows.RemoveWindow(handles[kFirst]);
+  windows.RemoveWindow(handles[kSecond]);
+  windows.RemoveOnceFound(brief);
+  const WindowHandle game = windows.AddWindow(400, L"ThunderRT6FormDC");
+  EXPECT_EQ(FindProcessWindow(windows, kGameWindowClass, 400), game);
 }
 
 TEST(FindTopWindowEmptyTest, NoWindowsGiveMinusOne) {

@@ -221,7 +221,7 @@ TEST_F(MonitorTest, GameExitsAndTheNextCycleIsNotLoaded) {
 
 TEST_F(MonitorTest, WindowGoneWithinTheCycle) {
   // The window is found, then gone before its owner is asked for.
-  windows.RemoveAfterEnumeration(ShowGame());
+  windows.RemoveOnceFound(ShowGame());
   FillControls();
   Cycle();
   ExpectNotLoaded();

@@ -11,6 +11,25 @@ FakeWindowPort::Window* FakeWindowPort::Find(WindowHandle window) {
   return nullptr;
 }
 
+FakeWindowPort::Window* FakeWindowPort::Ask(WindowHandle window) {
+  Window* w = Find(window);
+  if (w && w->removeOnceFound && w->found) {
+    std::erase_if(windows_, [&](const Window& x) { return x.record.handle == window; });
+    return nullptr;
+  }
+  return w;
+}
+
+namespace {
+wchar_t FoldAscii(wchar_t c) {
+  return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c;
+}
+bool SameIgnoringCase(std::wstring_view a, std::wstring_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](wchar_t x, wchar_t y) { return FoldAscii(x) == FoldAscii(y); });
+}
+}  // namespace
+
 WindowHandle FakeWindowPort::AddWindow(int32_t pid, std::wstring className, std::wstring title,
                                        bool visible) {
   std::lock_guard lock(mutex_);
@@ -41,9 +60,9 @@ void FakeWindowPort::AddProcess(int32_t pid, std::wstring exeName, int32_t paren
   processes_.push_back({parentPid, pid, std::move(exeName)});
 }
 
-void FakeWindowPort::RemoveAfterEnumeration(WindowHandle window) {
+void FakeWindowPort::RemoveOnceFound(WindowHandle window) {
   std::lock_guard lock(mutex_);
-  if (Window* w = Find(window)) w->removeAfterEnumeration = true;
+  if (Window* w = Find(window)) w->removeOnceFound = true;
 }
 
 FakeWindowPort::Opacity FakeWindowPort::OpacityOf(WindowHandle window) const {
@@ -74,8 +93,43 @@ std::vector<WindowRecord> FakeWindowPort::VisibleTopWindows() {
   for (const Window& w : windows_) {
     if (w.visible) records.push_back(w.record);
   }
-  std::erase_if(windows_, [](const Window& w) { return w.removeAfterEnumeration; });
+  std::erase_if(windows_, [](const Window& w) { return w.removeOnceFound && w.visible; });
   return records;
+}
+
+WindowHandle FakeWindowPort::NextTopWindowOfClass(std::wstring_view className, WindowHandle after) {
+  std::lock_guard lock(mutex_);
+  auto it = windows_.begin();
+  if (after != 0) {
+    it = std::find_if(windows_.begin(), windows_.end(),
+                      [&](const Window& w) { return w.record.handle == after; });
+    if (it == windows_.end()) return 0;  // as the system: a vanished window ends the walk
+    ++it;
+  }
+  it = std::find_if(it, windows_.end(), [&](const Window& w) {
+    return SameIgnoringCase(w.record.className, className);
+  });
+  if (it == windows_.end()) return 0;
+  it->found = true;
+  return it->record.handle;
+}
+
+bool FakeWindowPort::IsTopWindowVisible(WindowHandle window) {
+  std::lock_guard lock(mutex_);
+  const Window* w = Ask(window);
+  return w && w->visible;
+}
+
+std::wstring FakeWindowPort::ClassName(WindowHandle window) {
+  std::lock_guard lock(mutex_);
+  const Window* w = Ask(window);
+  return w ? w->record.className : L"";
+}
+
+std::wstring FakeWindowPort::Title(WindowHandle window) {
+  std::lock_guard lock(mutex_);
+  const Window* w = Ask(window);
+  return w ? w->record.title : L"";
 }
 
 std::vector<ProcessRecord> FakeWindowPort::Processes() {
@@ -86,12 +140,12 @@ std::vector<ProcessRecord> FakeWindowPort::Processes() {
 
 bool FakeWindowPort::IsWindow(WindowHandle window) {
   std::lock_guard lock(mutex_);
-  return Find(window) != nullptr;
+  return Ask(window) != nullptr;
 }
 
 int32_t FakeWindowPort::WindowProcessId(WindowHandle window) {
   std::lock_guard lock(mutex_);
-  const Window* w = Find(window);
+  const Window* w = Ask(window);
   return w ? w->record.pid : 0;
 }
 

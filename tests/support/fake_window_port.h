@@ -20,9 +20,10 @@ class FakeWindowPort : public WindowPort {
   void RemoveWindow(WindowHandle window);
   void SetVisible(WindowHandle window, bool visible);
   void AddProcess(int32_t pid, std::wstring exeName, int32_t parentPid = 0);
-  // The window disappears right after the next enumeration, as when the game
-  // exits in the middle of a cycle.
-  void RemoveAfterEnumeration(WindowHandle window);
+  // The window disappears once a search has found it: right after the
+  // enumeration that lists it, or at the first question about it after a
+  // lookup by class gave it, as when the game exits in the middle of a cycle.
+  void RemoveOnceFound(WindowHandle window);
 
   struct Opacity {
     uint32_t exStyle = 0;
@@ -40,6 +41,11 @@ class FakeWindowPort : public WindowPort {
 
   std::vector<WindowRecord> VisibleTopWindows() override;
   std::vector<ProcessRecord> Processes() override;
+  // Case-blind, as the system's lookup by class name.
+  WindowHandle NextTopWindowOfClass(std::wstring_view className, WindowHandle after) override;
+  bool IsTopWindowVisible(WindowHandle window) override;
+  std::wstring ClassName(WindowHandle window) override;
+  std::wstring Title(WindowHandle window) override;
   bool IsWindow(WindowHandle window) override;
   int32_t WindowProcessId(WindowHandle window) override;
   uint32_t ExStyle(WindowHandle window) override;
@@ -51,9 +57,12 @@ class FakeWindowPort : public WindowPort {
   struct Window {
     WindowRecord record;
     bool visible = true;
-    bool removeAfterEnumeration = false;
+    bool removeOnceFound = false;
+    bool found = false;  // given by a lookup by class
   };
   Window* Find(WindowHandle window);
+  // Find, after removing the window if it was to go once found.
+  Window* Ask(WindowHandle window);
 
   mutable std::mutex mutex_;
   std::vector<Window> windows_;

@@ -261,6 +261,60 @@ TEST_F(FormViewTest, ProgramTextWriteRaisesContentChangedOnceAfterTheText) {
   EXPECT_EQ(view->Text(L"标签_等级"), L"77");
 }
 
+// A control's client area as it is on the screen.
+std::vector<uint32_t> Pixels(HWND control) {
+  RECT r{};
+  GetClientRect(control, &r);
+  std::vector<uint32_t> pixels(static_cast<size_t>(r.right) * static_cast<size_t>(r.bottom));
+  HDC dc = GetDC(control);
+  HDC copy = CreateCompatibleDC(dc);
+  HBITMAP bitmap = CreateCompatibleBitmap(dc, r.right, r.bottom);
+  HGDIOBJ old = SelectObject(copy, bitmap);
+  BitBlt(copy, 0, 0, r.right, r.bottom, dc, 0, 0, SRCCOPY);
+  SelectObject(copy, old);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = r.right;
+  info.bmiHeader.biHeight = -r.bottom;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  GetDIBits(copy, bitmap, 0, static_cast<UINT>(r.bottom), pixels.data(), &info, DIB_RGB_COLORS);
+  DeleteObject(bitmap);
+  DeleteDC(copy);
+  ReleaseDC(control, dc);
+  return pixels;
+}
+
+TEST_F(FormViewTest, LabelsShowANewTextAtOnceWithOnePaint) {
+  const struct {
+    std::wstring_view name;
+    bool ownerDrawn;  // a gradient label, painted by the window's thread
+  } cases[] = {{L"标签_等级", false},
+               {L"标签_HP", false},
+               {L"标签28", false},
+               {L"标签8", true},
+               {L"标签31", true}};
+  for (const auto& c : cases) {
+    const HWND label = Control(c.name);
+    view->SetText(c.name, L"1");
+    Pump();
+    const std::vector<uint32_t> before = Pixels(label);
+    view->SetText(c.name, L"无名村 12345,67890");
+    if (c.ownerDrawn) {
+      Pump();
+    } else {
+      // Painted within the text change, and nothing left for a second paint.
+      EXPECT_FALSE(GetUpdateRect(label, nullptr, FALSE)) << c.name.data();
+    }
+    const std::vector<uint32_t> shown = Pixels(label);
+    EXPECT_NE(shown, before) << c.name.data();
+    // What a full repaint draws.
+    RedrawWindow(label, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    EXPECT_EQ(Pixels(label), shown) << c.name.data();
+  }
+}
+
 TEST_F(FormViewTest, CheckedWriteRaisesNothingAndAClickSeesTheNewState) {
   std::vector<bool> seen;
   view->On(L"选择框_隐身模式", FormEvent::kClicked,

@@ -1,8 +1,16 @@
-// Marks the windows in which scripts/bench_monitor.sh measures the trainer's
-// CPU use (monitor alone, both guards on), and prints the HP guard's reaction
-// time (HP set to a threshold below the maximum -> HP back at the maximum).
+// Marks the windows in which scripts/bench_monitor.sh measures what the
+// trainer costs beside a running game (its clock ticking, so the live labels
+// change), and prints the HP guard's reaction time (HP set to a threshold
+// below the maximum -> HP back at the maximum).
 // A measurement, not a test: it prints figures and never fails on them.
+//   monitor_bench.exe all SECONDS TRIALS [TRAINER]  monitor alone, both guards
+//                                                  on, then the reaction
+//   monitor_bench.exe alone SECONDS [TRAINER]       the monitor alone only
+// TRAINER is the ravelin.exe to run (this build's by default), so the script
+// can put an earlier build beside this one.
 #include <windows.h>
+
+#include <tlhelp32.h>
 
 #include <algorithm>
 #include <chrono>
@@ -18,14 +26,41 @@ namespace {
 using namespace ravelin::e2e;
 using Clock = std::chrono::steady_clock;
 
-// The trainer's CPU time is read on the Linux side by scripts/bench_monitor.sh:
-// under Wine, GetProcessTimes on another process does not report it. The
-// script samples the trainer's process at these two lines.
-void Phase(const char* name, std::chrono::seconds window) {
-  std::printf("phase %s start\n", name);
+// Under Wine, GetProcessTimes on another process does not report its CPU
+// time, so the script samples the Linux processes at the phase lines. The
+// same lines reach the wineserver's request trace as the names of events
+// looked for (and not found), so the script can cut the trace there too.
+void Mark(const std::string& line) {
+  const std::wstring name = L"ravelin-bench " + std::wstring(line.begin(), line.end());
+  if (HANDLE event = OpenEventW(SYNCHRONIZE, FALSE, name.c_str())) CloseHandle(event);
+  std::printf("%s\n", line.c_str());
   std::fflush(stdout);
+}
+
+void Phase(const std::string& name, std::chrono::seconds window) {
+  Mark("phase " + name + " start");
   Sleep(static_cast<DWORD>(std::chrono::milliseconds(window).count()));
-  std::printf("phase %s end\n", name);
+  Mark("phase " + name + " end");
+}
+
+// The trainer's threads, for the script to tell its requests from others':
+// "trainer threads UI OTHER...", the window's thread first, in hex as the
+// server's trace writes them.
+void PrintThreads(Trainer& trainer) {
+  const DWORD ui = GetWindowThreadProcessId(trainer.MainWindow(), nullptr);
+  std::printf("trainer threads %04lx", ui);
+  const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+  if (snapshot != INVALID_HANDLE_VALUE) {
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
+      if (entry.th32OwnerProcessID == trainer.process().Pid() && entry.th32ThreadID != ui) {
+        std::printf(" %04lx", entry.th32ThreadID);
+      }
+    }
+    CloseHandle(snapshot);
+  }
+  std::printf("\n");
   std::fflush(stdout);
 }
 
@@ -35,31 +70,7 @@ double Percentile(std::vector<double> values, double p) {
   return values[std::min(index, values.size() - 1)];
 }
 
-}  // namespace
-
-int wmain(int argc, wchar_t** argv) {
-  const auto window = std::chrono::seconds(argc > 1 ? _wtoi(argv[1]) : 30);
-  const int trials = argc > 2 ? _wtoi(argv[2]) : 60;
-
-  ScratchFolder folder;
-  StandinGame game;
-  Trainer trainer;
-  if (!game.Start(L"--paused", folder) || !trainer.Start(folder)) {
-    std::fprintf(stderr, "could not start the stand-in and the trainer\n");
-    return 1;
-  }
-  if (!WaitUntil([&] { return trainer.Text(L"标签8") == L"游戏已载入，可以使用修改器"; })) {
-    std::fprintf(stderr, "the trainer did not find the stand-in\n");
-    return 1;
-  }
-  Phase("monitor alone", window);
-  // Thresholds far below the values: the guards wake every cycle and write nothing.
-  trainer.SetText(L"编辑框1", L"1");
-  trainer.SetText(L"编辑框2", L"1");
-  trainer.Click(L"选择框_HP保护");
-  trainer.Click(L"选择框_MP保护");
-  Phase("both guards on", window);
-
+int GuardReaction(StandinGame& game, Trainer& trainer, int trials) {
   // A threshold below the maximum, so each trial starts from a real drop.
   constexpr int32_t kThreshold = 50;
   trainer.SetText(L"编辑框1", std::to_wstring(kThreshold));
@@ -76,13 +87,14 @@ int wmain(int argc, wchar_t** argv) {
     Sleep(static_cast<DWORD>(300 + phase(random)));  // a new phase of the 200 ms cycle
     game.SetHp(kThreshold);
     const Clock::time_point start = Clock::now();
+    // The game's clock drains HP once a second, so the maximum shows for
+    // about that long after the restore: polling sees it.
     if (!WaitUntil([&] { return game.Read32(ravelin::standin::kHp) == hpMax; }, 10s)) {
       ++missed;
       continue;
     }
     reactions.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
   }
-
   if (reactions.empty()) {
     std::printf("guard reaction: no restore seen\n");
     return 1;
@@ -94,4 +106,46 @@ int wmain(int argc, wchar_t** argv) {
       Percentile(reactions, 0.5), Percentile(reactions, 0.95),
       *std::max_element(reactions.begin(), reactions.end()));
   return 0;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  const std::wstring mode = argc > 1 ? argv[1] : L"";
+  const bool all = mode == L"all";
+  if (!all && mode != L"alone") {
+    std::fprintf(stderr,
+                 "usage: monitor_bench all SECONDS TRIALS [TRAINER] | alone SECONDS [TRAINER]\n");
+    return 2;
+  }
+  const auto window = std::chrono::seconds(argc > 2 ? _wtoi(argv[2]) : 30);
+  const int trials = all && argc > 3 ? _wtoi(argv[3]) : 60;
+  const int exeArgument = all ? 4 : 3;
+  const std::wstring exe = argc > exeArgument ? argv[exeArgument] : TrainerPath();
+
+  ScratchFolder folder;
+  StandinGame game;
+  Trainer trainer;
+  // The game's clock runs, as in play: HP, MP, experience and the position
+  // change every second, so labels are rewritten as they are for a player.
+  if (!game.Start(L"", folder) || !trainer.Start(folder, exe)) {
+    std::fprintf(stderr, "could not start the stand-in and the trainer\n");
+    return 1;
+  }
+  if (!WaitUntil([&] { return trainer.Text(L"标签8") == L"游戏已载入，可以使用修改器"; })) {
+    std::fprintf(stderr, "the trainer did not find the stand-in\n");
+    return 1;
+  }
+  PrintThreads(trainer);
+  Phase("monitor alone", window);
+  if (!all) return 0;
+
+  // Low thresholds: the guards wake every cycle and write only when the
+  // game's drain takes a value down to 1.
+  trainer.SetText(L"编辑框1", L"1");
+  trainer.SetText(L"编辑框2", L"1");
+  trainer.Click(L"选择框_HP保护");
+  trainer.Click(L"选择框_MP保护");
+  Phase("both guards on", window);
+  return GuardReaction(game, trainer, trials);
 }

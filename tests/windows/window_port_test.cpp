@@ -15,23 +15,21 @@ namespace {
 
 using ravelin::WindowHandle;
 
-// A class of our own, so another program on the desktop cannot match.
+// Classes of our own, so another program on the desktop cannot match.
 constexpr wchar_t kClass[] = L"RavelinPortTestWindow";
+constexpr wchar_t kOtherClass[] = L"RavelinPortTestOther";
 
 class TestWindow {
  public:
-  TestWindow(const wchar_t* title, bool visible) {
-    static const ATOM atom = [] {
-      WNDCLASSW wc{};
-      wc.lpfnWndProc = DefWindowProcW;
-      wc.hInstance = GetModuleHandleW(nullptr);
-      wc.lpszClassName = kClass;
-      return RegisterClassW(&wc);
-    }();
-    (void)atom;
+  TestWindow(const wchar_t* title, bool visible, const wchar_t* windowClass = kClass) {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = windowClass;
+    RegisterClassW(&wc);  // fails harmlessly once registered
     window_ =
-        CreateWindowExW(0, kClass, title, WS_OVERLAPPEDWINDOW | (visible ? WS_VISIBLE : 0), 10, 10,
-                        200, 100, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+        CreateWindowExW(0, windowClass, title, WS_OVERLAPPEDWINDOW | (visible ? WS_VISIBLE : 0), 10,
+                        10, 200, 100, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
   }
   ~TestWindow() { Destroy(); }
   void Destroy() {
@@ -71,6 +69,46 @@ TEST(Win32WindowPortTest, EnumeratesVisibleWindowsWithOwnerClassAndTitle) {
   EXPECT_EQ(ravelin::FindTopWindow(port, L"", kClass, L"'隐藏'"), ravelin::kNoWindow);
   EXPECT_EQ(ravelin::FindTopWindow(port, L"WINDOW_PORT_TEST.EXE", kClass, L""), shown.Handle());
   EXPECT_EQ(ravelin::FindTopWindow(port, L"other.exe", kClass, L""), ravelin::kNoWindow);
+}
+
+TEST(Win32WindowPortTest, ClassWalkSkipsAHiddenWindowBeforeAVisibleOne) {
+  TestWindow shown(L"shown", true);
+  TestWindow hidden(L"hidden", false);
+  ASSERT_NE(hidden.Hwnd(), nullptr);
+  // The hidden window first in the system's order, without showing it.
+  SetWindowPos(hidden.Hwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  ravelin::Win32WindowPort port;
+  ASSERT_EQ(port.NextTopWindowOfClass(kClass, 0), hidden.Handle());
+  EXPECT_EQ(port.NextTopWindowOfClass(kClass, hidden.Handle()), shown.Handle());
+  EXPECT_FALSE(port.IsTopWindowVisible(hidden.Handle()));
+  EXPECT_TRUE(port.IsTopWindowVisible(shown.Handle()));
+  const auto pid = static_cast<int32_t>(GetCurrentProcessId());
+  EXPECT_EQ(ravelin::FindTopWindow(port, L"", kClass, L""), shown.Handle());
+  EXPECT_EQ(ravelin::FindTopWindow(port, L"", kClass, L"'shown'"), shown.Handle());
+  EXPECT_EQ(ravelin::FindProcessWindow(port, kClass, pid), shown.Handle());
+
+  // The system's lookup ignores case; the search does not.
+  EXPECT_EQ(port.NextTopWindowOfClass(L"ravelinporttestwindow", 0), hidden.Handle());
+  EXPECT_EQ(ravelin::FindTopWindow(port, L"", L"ravelinporttestwindow", L""), ravelin::kNoWindow);
+
+  // A walk from a window that is gone ends there (the search then starts
+  // again from the top).
+  const WindowHandle gone = hidden.Handle();
+  hidden.Destroy();
+  EXPECT_EQ(port.NextTopWindowOfClass(kClass, gone), 0);
+  EXPECT_FALSE(port.IsTopWindowVisible(gone));
+  EXPECT_EQ(ravelin::FindTopWindow(port, L"", kClass, L""), shown.Handle());
+}
+
+TEST(Win32WindowPortTest, ClassNamesOfWindowsAskedInTurn) {
+  TestWindow first(L"a", true);
+  TestWindow second(L"b", true, kOtherClass);
+  ravelin::Win32WindowPort port;
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(port.ClassName(first.Handle()), kClass);
+    EXPECT_EQ(port.ClassName(second.Handle()), kOtherClass);
+  }
+  EXPECT_EQ(port.Title(second.Handle()), L"b");
 }
 
 TEST(Win32WindowPortTest, ProcessSnapshotListsThisProgram) {
