@@ -5,6 +5,8 @@
 #   winebed.sh up DIR     create (once) and start; writes DIR/env
 #   winebed.sh down DIR   stop what "up" started, and only that
 #   winebed.sh exec DIR PROGRAM [ARGS...]   run a Windows program in the bed
+#   winebed.sh trace DIR FILE   start the bed's server again, writing every
+#                               request it serves to FILE ("down" stops it)
 set -euo pipefail
 cmd=${1:?usage: winebed.sh up|down|exec DIR ...}
 WB=$(mkdir -p "${2:?}" && cd "$2" && pwd)
@@ -86,6 +88,14 @@ down)
 exec)
   bed_env
   exec "$WINELOADER" "$@"
+  ;;
+trace)
+  bed_env
+  "$WINESERVER" -k 2>/dev/null || true
+  "$WINESERVER" -w 2>/dev/null || true
+  # Without -f the server returns once it listens; its trace goes to stderr.
+  "$WINESERVER" -p -d1 </dev/null >/dev/null 2>"${1:?usage: winebed.sh trace DIR FILE}"
+  "$WINELOADER" cmd.exe /c exit 0 </dev/null >/dev/null 2>&1 || true
   ;;
 *)
   echo "winebed: unknown command $cmd" >&2

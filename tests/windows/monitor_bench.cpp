@@ -136,6 +136,9 @@ int wmain(int argc, wchar_t** argv) {
     std::fprintf(stderr, "the trainer did not find the stand-in\n");
     return 1;
   }
+  // A settled window: the first paint of every control is not what a
+  // player's evening costs.
+  Sleep(2000);
   PrintThreads(trainer);
   Phase("monitor alone", window);
   if (!all) return 0;
