@@ -243,11 +243,13 @@ done
 awk -v a="$short" '
   { n[$1]++; for (i = 2; i <= 4; ++i) sum[$1, i] += $i }
   END {
-    printf "%-26s%12s%12s%12s\n", "mean of " n["A"] " runs", "trainer %", "wineserver %", "game %"
-    printf "%-26s", "A " a; for (i = 2; i <= 4; ++i) printf "%12.2f", sum["A", i] / n["A"]; printf "\n"
-    printf "%-26s", "B this tree"; for (i = 2; i <= 4; ++i) printf "%12.2f", sum["B", i] / n["B"]; printf "\n"
-    printf "%-26s", "ratio B/A"
-    for (i = 2; i <= 4; ++i) printf "%12.2f", sum["A", i] > 0 ? sum["B", i] / n["B"] / (sum["A", i] / n["A"]) : 0
+    printf "%-15s%14s%14s%14s\n", "mean of " n["A"] " runs", "trainer %", "wineserver %", "game %"
+    printf "%-15s", "A " a
+    for (i = 2; i <= 4; ++i) printf "%14.2f", sum["A", i] / n["A"]
+    printf "\n%-15s", "B this tree"
+    for (i = 2; i <= 4; ++i) printf "%14.2f", sum["B", i] / n["B"]
+    printf "\n%-15s", "ratio B/A"
+    for (i = 2; i <= 4; ++i) printf "%14.2f", (sum["A", i] > 0 ? sum["B", i] / n["B"] / (sum["A", i] / n["A"]) : 0)
     printf "\n"
   }' "$results"
 print_requests "A $short|B this tree" "$(trace_run "$against_exe" A)" "$(trace_run "$this_exe" B)"
