@@ -87,9 +87,10 @@ int GuardReaction(StandinGame& game, Trainer& trainer, int trials) {
     Sleep(static_cast<DWORD>(300 + phase(random)));  // a new phase of the 200 ms cycle
     game.SetHp(kThreshold);
     const Clock::time_point start = Clock::now();
-    // The game's clock drains HP once a second, so the maximum shows for
-    // about that long after the restore: polling sees it.
-    if (!WaitUntil([&] { return game.Read32(ravelin::standin::kHp) == hpMax; }, 10s)) {
+    // Until the guard restores it, HP only drains from the threshold; once
+    // restored, the game's clock may already have taken a step off the
+    // maximum.
+    if (!WaitUntil([&] { return game.Read32(ravelin::standin::kHp) > kThreshold; }, 10s)) {
       ++missed;
       continue;
     }
