@@ -7,16 +7,23 @@
 # With --against COMMIT, that commit's ravelin.exe is built in a temporary
 # clone and both builds are measured, the monitor alone, in one run that
 # alternates A B B A A B (A: COMMIT, B: this tree), so the machine's load
-# falls on both alike; then the ratios B/A.
-# Usage: scripts/bench_monitor.sh [--against COMMIT] [SECONDS] [TRIALS]
+# falls on both alike; then the ratios B/A. --rounds N repeats that
+# pattern N times, for steadier means on a busy machine.
+# Usage: scripts/bench_monitor.sh [--against COMMIT [--rounds N]] [SECONDS] [TRIALS]
 #   SECONDS per measured window (30), TRIALS of the guard's reaction (60)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
+usage='usage: bench_monitor.sh [--against COMMIT [--rounds N]] [SECONDS] [TRIALS]'
 against=
+rounds=1
 if [ "${1:-}" = --against ]; then
-  against=$(git rev-parse --verify "${2:?usage: bench_monitor.sh [--against COMMIT] [SECONDS] [TRIALS]}^{commit}")
+  against=$(git rev-parse --verify "${2:?$usage}^{commit}")
   shift 2
+  if [ "${1:-}" = --rounds ]; then
+    rounds=${2:?$usage}
+    shift 2
+  fi
 fi
 seconds=${1:-30}
 trials=${2:-60}
@@ -225,7 +232,7 @@ here="this tree ($(git rev-parse --short HEAD)$(git diff --quiet HEAD -- . && ec
 echo "A: $short; B: $here; the monitor alone, $seconds s a run"
 
 results=$clone/results
-for build_name in A B B A A B; do
+for build_name in $(for _ in $(seq "$rounds"); do echo A B B A A B; done); do
   exe=$this_exe
   [ "$build_name" = A ] && exe=$against_exe
   run_phases alone "$seconds" "$exe" | while IFS= read -r line; do
@@ -243,7 +250,7 @@ done
 awk -v a="$short" '
   { n[$1]++; for (i = 2; i <= 4; ++i) sum[$1, i] += $i }
   END {
-    printf "%-15s%14s%14s%14s\n", "mean of " n["A"] " runs", "trainer %", "wineserver %", "game %"
+    printf "%-15s%14s%14s%14s\n", n["A"] " runs each", "trainer %", "wineserver %", "game %"
     printf "%-15s", "A " a
     for (i = 2; i <= 4; ++i) printf "%14.2f", sum["A", i] / n["A"]
     printf "\n%-15s", "B this tree"
