@@ -25,7 +25,17 @@ constexpr int kIconResource = 1;
 
 int RunMessageLoop(HWND window) {
   MSG msg;
-  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+  for (;;) {
+    // Under Wine a thread reads its windows' X events only when it waits,
+    // and GetMessage waits only on an empty queue: at start-up, with every
+    // control painted and the first readings shown, the queue stays full
+    // for a second or more. Among those events is the keyboard as it was
+    // when the window appeared; read that late, Wine takes it for the
+    // present and lets go of the Ctrl and Alt the player holds in the game,
+    // which then gets a switch key's digit instead of us. A wait that
+    // returns at once reads them first; on Windows it only returns.
+    MsgWaitForMultipleObjectsEx(0, nullptr, 0, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    if (GetMessageW(&msg, nullptr, 0, 0) <= 0) break;
     // The dialog manager gives Tab navigation and swallows Enter and Esc.
     if (IsDialogMessageW(window, &msg)) continue;
     TranslateMessage(&msg);

@@ -57,8 +57,7 @@ class CheatsTest : public ::testing::TestWithParam<int> {
   void SetUp() override {
     ASSERT_TRUE(game_.Start(L"--paused --set=" + std::to_wstring(GetParam()), folder_));
     ASSERT_TRUE(trainer_.Start(folder_));
-    // The monitor has found the game once the feature controls are enabled.
-    ASSERT_TRUE(WaitUntil([&] { return trainer_.Enabled(L"选择框_全屏清怪"); }));
+    ASSERT_TRUE(WaitUntil([&] { return trainer_.ShowsGameLoaded(); }));
     start_ = GameCode::Of(game_);
   }
   void TearDown() override {

@@ -4,6 +4,7 @@
 
 #include <atomic>
 
+#include "gamelink/monitor.h"
 #include "ui/control_names.h"
 
 namespace ravelin::e2e {
@@ -450,6 +451,10 @@ bool Trainer::ShowPage(int page) {
 std::wstring Trainer::Text(std::wstring_view name) const {
   HWND control = Control(name);
   return control ? TextOf(control) : L"";
+}
+
+bool Trainer::ShowsGameLoaded() const {
+  return Text(L"标签8") == kLoadedText;
 }
 
 bool Trainer::Enabled(std::wstring_view name) const {

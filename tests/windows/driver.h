@@ -187,6 +187,11 @@ class Trainer {
   std::vector<std::wstring> Items(std::wstring_view name) const;
   int Position(std::wstring_view name) const;  // the slider
   int Page() const;
+  // The status line reads that the game is loaded: the monitor has attached
+  // it and enabled the feature controls. Enabled controls alone prove
+  // nothing: they are enabled from the window's creation until the first
+  // reading is shown, and a reading without the game disables them again.
+  bool ShowsGameLoaded() const;
 
   // Message boxes shown by the trainer.
   std::optional<MessageBoxInfo> FindMessageBox() const;

@@ -46,8 +46,7 @@ class EditorsEndToEnd : public ::testing::Test {
     trainer = std::make_unique<Trainer>();
     ASSERT_TRUE(game->Start(L"--paused --map=1,1 --pos=120,87", *folder));
     ASSERT_TRUE(trainer->Start(*folder));
-    // Attached once the monitor has enabled the feature controls.
-    ASSERT_TRUE(WaitUntil([] { return trainer->Enabled(L"按钮_读取数据"); }));
+    ASSERT_TRUE(WaitUntil([] { return trainer->ShowsGameLoaded(); }));
   }
   static void TearDownTestSuite() {
     trainer.reset();

@@ -68,7 +68,9 @@ class SwitchKeysE2eTest : public ::testing::TestWithParam<int> {
     // window, shown last, takes the focus after the trainer's has.
     ASSERT_TRUE(trainer_.Start(folder_));
     ASSERT_TRUE(game_.Start(L"--paused --set=" + std::to_wstring(GetParam()), folder_));
-    ASSERT_TRUE(WaitUntil([&] { return trainer_.Enabled(L"选择框_全屏清怪"); }));
+    // A key pressed before the trainer has attached the game meets disabled
+    // boxes, and is refused.
+    ASSERT_TRUE(WaitUntil([&] { return trainer_.ShowsGameLoaded(); }));
     ASSERT_NO_FATAL_FAILURE(FocusGame());
     // Keys reach the game's Wine process once Shift held there shows as held.
     ASSERT_TRUE(XDoTool(L"keydown shift"));
