@@ -40,14 +40,8 @@ trap 'exit 143' TERM INT HUP
 now() { date +%s; }
 
 # The Debian mirror this machine's apt uses; no host is named in any file.
-mirror() {
-  local m=
-  m=$(awk -v s="$suite" '/^URIs:/ {u = $2} /^Suites:/ {for (i = 2; i <= NF; i++) if ($i == s) {print u; exit}}' \
-    /etc/apt/sources.list.d/*.sources 2>/dev/null || true)
-  [ -n "$m" ] || m=$(awk -v s="$suite" '$1 == "deb" && $3 == s {print $2; exit}' /etc/apt/sources.list 2>/dev/null || true)
-  [ -n "$m" ] || { say "no $suite mirror in this machine's apt sources"; exit 1; }
-  echo "$m"
-}
+source "$root/scripts/debian-mirror.sh"
+mirror() { debian_mirror "$suite"; }
 
 # boot DISK [JOB-DISK]: the serial console on stdout; ends when the guest powers off.
 boot() {
@@ -73,12 +67,13 @@ unbind() {
 
 build_root() {
   [ -f "$rootdir.ready" ] && return 0
-  local r=$rootdir t0 d
+  local r=$rootdir t0 d m
   t0=$(now)
   unbind
   rm -rf --one-file-system "$r"
+  m=$(mirror)
   say "debootstrap $suite (amd64, minbase)"
-  debootstrap --arch=amd64 --variant=minbase "$suite" "$r" "$(mirror)" >"$r.log" 2>&1 ||
+  debootstrap --arch=amd64 --variant=minbase "$suite" "$r" "$m" >"$r.log" 2>&1 ||
     { tail -20 "$r.log" >&2; exit 1; }
   # The guest's apt reads the same sources and settings as this machine's.
   if ls /etc/apt/sources.list.d/*.sources >/dev/null 2>&1; then
