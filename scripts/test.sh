@@ -52,4 +52,4 @@ status=0
 wait "$guest_build" || status=$?
 cat build/guest32-build.log
 [ "$status" -eq 0 ] || { echo "test: the guest could not be built" >&2; exit 1; }
-tests/guest32/run.sh test build/win -L guest
+tests/guest32/run.sh test build/win -LE host
