@@ -7,7 +7,7 @@
 #   scripts/ci-bare.sh [--keep]    --keep: leave the root folder (its path is printed)
 #
 # The root folder is a new one under /var/tmp; only its own mounts are undone
-# and only it is removed.
+# and only it is removed. The two runs' logs stay beside it.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/debian-mirror.sh"
@@ -58,18 +58,23 @@ mount --bind /dev "$bare/dev"
 mount --bind /dev/pts "$bare/dev/pts"
 mount -t tmpfs tmpfs "$bare/dev/shm"
 
-# ci N: a clean clone of HEAD, its .ci/run timed into $secs. A failed run
-# keeps the root folder and its log.
+# ci N: a clean clone of HEAD, its .ci/run timed into $secs; its log is kept
+# beside the root folder. A failed run keeps the root folder too.
 ci() {
-  local t0 status=0
+  local t0 status
   secs=0
   rm -rf "$bare/root/ravelin"
   git clone -q "$root" "$bare/root/ravelin"
   t0=$(date +%s)
+  # Each line of the log carries the seconds since the run began.
+  set +e
   chroot "$bare" /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM=dumb \
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-    bash -c 'cd /root/ravelin && .ci/run' >"$bare/ci-$1.log" 2>&1 </dev/null || status=$?
-  [ "$status" -eq 0 ] || { tail -40 "$bare/ci-$1.log" >&2; say "run $1 failed ($status)"; keep=1; exit 1; }
+    bash -c 'cd /root/ravelin && .ci/run' </dev/null 2>&1 |
+    while IFS= read -r line; do printf '%5d %s\n' $(($(date +%s) - t0)) "$line"; done >"$bare.ci-$1.log"
+  status=${PIPESTATUS[0]}
+  set -e
+  [ "$status" -eq 0 ] || { tail -40 "$bare.ci-$1.log" >&2; say "run $1 failed ($status)"; keep=1; exit 1; }
   secs=$(($(date +%s) - t0))
 }
 
@@ -81,3 +86,4 @@ ci 2
 second=$secs
 printf 'whole CI, bare Debian 12:    %5d s (%d min %02d s)\n' "$first" $((first / 60)) $((first % 60))
 printf 'whole CI, cached guest:      %5d s (%d min %02d s)\n' "$second" $((second / 60)) $((second % 60))
+echo "logs: $bare.ci-1.log $bare.ci-2.log"
