@@ -12,28 +12,11 @@
 #include "tests/support/fake_process_port.h"
 #include "tests/support/fake_window_port.h"
 #include "tests/support/scripted_prompt.h"
+#include "tests/support/utf8.h"
 #include "ui/headless_form.h"
 
 namespace ravelin {
 namespace {
-
-std::string Utf8(std::wstring_view text) {
-  std::string out;
-  for (wchar_t c : text) {
-    const auto u = static_cast<uint32_t>(c);
-    if (u < 0x80) {
-      out += static_cast<char>(u);
-    } else if (u < 0x800) {
-      out += static_cast<char>(0xC0 | (u >> 6));
-      out += static_cast<char>(0x80 | (u & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | (u >> 12));
-      out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (u & 0x3F));
-    }
-  }
-  return out;
-}
 
 TEST(ControlTableTest, NamesAreUniqueAndStartWithTheirKind) {
   const struct {
