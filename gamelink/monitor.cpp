@@ -6,38 +6,10 @@
 #include "gamelink/game_access.h"
 #include "gamelink/globals.h"
 #include "gamelink/map_names.h"
+#include "ui/control_table.h"
 #include "ui/convert.h"
 
 namespace ravelin {
-
-const std::array<std::wstring_view, 68> kFeatureControls = {
-    // Buttons and lists.
-    L"按钮_读取数据", L"按钮_删除", L"按钮_记录", L"按钮_传送", L"组合框_道具栏",
-    L"组合框_附加技能", L"列表框1",
-    // Check boxes.
-    L"选择框_MP保护", L"选择框_HP保护", L"选择框_刀刀烈火", L"选择框_刀刀斩空", L"选择框_隐身模式",
-    L"选择框_经验倍数1", L"选择框_全屏清怪", L"选择框_全屏清怪2", L"选择框_震气斩",
-    L"选择框_金钱倍数2", L"选择框_金钱倍数1", L"选择框_经验倍数2",
-    // Radio buttons.
-    L"单选框_高", L"单选框_低", L"单选框_急攻", L"单选框_快攻", L"单选框_很好", L"单选框_一般",
-    // Edit boxes of page 0.
-    L"编辑框1", L"编辑框2", L"编辑框_经验倍数1", L"编辑框_经验倍数2", L"编辑框_金钱倍数1",
-    L"编辑框_金钱倍数2",
-    // Character edit boxes.
-    L"编辑框_HP", L"编辑框_MP", L"编辑框_HPMAX", L"编辑框_MPMAX", L"编辑框_攻击小",
-    L"编辑框_攻击大", L"编辑框_魔法小", L"编辑框_魔法大", L"编辑框_防御小", L"编辑框_防御大",
-    L"编辑框_魔防小", L"编辑框_魔防大", L"编辑框_负重", L"编辑框_金钱", L"编辑框_等级",
-    L"编辑框_属性点", L"编辑框_技能点",
-    // Item edit boxes.
-    L"编辑框_HPP", L"编辑框_MPP", L"编辑框_APMIN", L"编辑框_APMAX", L"编辑框_魔法MIN",
-    L"编辑框_魔法MAX", L"编辑框_防御MIN", L"编辑框_防御MAX", L"编辑框_魔防min", L"编辑框_魔防MAX",
-    L"编辑框_躲避", L"编辑框_准确", L"编辑框_重量", L"编辑框_吸血", L"编辑框_麻痹", L"编辑框_幸运",
-    L"编辑框_锻造", L"编辑框_攻", L"编辑框_魔", L"编辑框_所需等级"};
-
-const std::array<std::wstring_view, 12> kFeatureCheckBoxes = {
-    L"选择框_MP保护",   L"选择框_HP保护",    L"选择框_刀刀烈火",  L"选择框_刀刀斩空",
-    L"选择框_隐身模式", L"选择框_经验倍数1", L"选择框_全屏清怪",  L"选择框_全屏清怪2",
-    L"选择框_震气斩",   L"选择框_金钱倍数2", L"选择框_金钱倍数1", L"选择框_经验倍数2"};
 
 // What one cycle shows; built on the monitor thread, applied on the window's.
 struct GameMonitor::Display {
@@ -100,12 +72,12 @@ class GameMonitor::Pipe : public std::enable_shared_from_this<Pipe> {
 
   void Apply(const Display& d) {
     ApplyOpacity();
-    for (std::wstring_view control : kFeatureControls) {
+    for (std::wstring_view control : FeatureControls()) {
       if (form_.Enabled(control) != d.loaded) form_.SetEnabled(control, d.loaded);
     }
     if (d.unloadSeen) {
       // Writing checked raises no clicked event, so no patch is undone.
-      for (std::wstring_view box : kFeatureCheckBoxes) {
+      for (std::wstring_view box : FeatureCheckBoxes()) {
         if (form_.Checked(box)) form_.SetChecked(box, false);
       }
       if (boxesUnchecked_) boxesUnchecked_();

@@ -39,11 +39,6 @@
 
 namespace ravelin {
 
-// The 68 controls enabled while the game is loaded, disabled while it is not.
-extern const std::array<std::wstring_view, 68> kFeatureControls;
-// The 12 check boxes a not-loaded cycle unchecks (without a clicked event).
-extern const std::array<std::wstring_view, 12> kFeatureCheckBoxes;
-
 constexpr std::wstring_view kLoadedText = L"游戏已载入，可以使用修改器";
 constexpr std::wstring_view kNotLoadedText = L"游戏未载入，请检查游戏进程";
 constexpr std::wstring_view kCreditText = L"By Tessaly";

@@ -36,6 +36,10 @@ enum ControlFlag : uint32_t {
   kMaxLength3 = 1u << 3,  // at most 3 characters
   kBorder = 1u << 4,      // single-line border on a label
   kGradient = 1u << 5,    // gradient background (colours in the gradient table)
+  // A feature control: enabled only while a game is loaded, so nothing acts
+  // on a game that is not there. A check box with it is unchecked when the
+  // game goes.
+  kFeature = 1u << 6,
 };
 
 constexpr uint32_t kDefaultColour = 0xFFFFFFFFu;  // leave the system colour
@@ -61,6 +65,11 @@ struct ControlRow {
 
 std::span<const ControlRow> MainWindowControls();
 const ControlRow* FindControl(std::wstring_view name);
+
+// The names of the kFeature rows, in table order, and of those among them
+// that are check boxes.
+std::span<const std::wstring_view> FeatureControls();
+std::span<const std::wstring_view> FeatureCheckBoxes();
 
 // Window-client position of a row: the tab control's and the group boxes'
 // offsets added, as the view places every control as a sibling.

@@ -219,6 +219,27 @@ TEST(ControlTableTest, BindingGivesEveryDeclaredEventItsHandlerAndNoOther) {
   }
 }
 
+TEST(ControlTableTest, EveryControlThatActsOnTheGameIsAFeatureControl) {
+  // A control with a handler that stayed enabled without a game would act on
+  // nothing, or on the next game before the player saw it loaded. Besides
+  // those: the guard thresholds and the list of recorded places.
+  std::set<std::wstring_view> features(FeatureControls().begin(), FeatureControls().end());
+  std::vector<std::wstring_view> checkBoxes;
+  for (const ControlRow& row : MainWindowControls()) {
+    SCOPED_TRACE(Utf8(row.name));
+    const bool acts =
+        row.event != FormEvent::kNone || kThresholdBoxes.count(row.name) || row.name == L"列表框1";
+    EXPECT_EQ((row.flags & kFeature) != 0, acts);
+    EXPECT_EQ(features.count(row.name), acts ? 1u : 0u);
+    if (row.kind == ControlKind::kCheckBox) checkBoxes.push_back(row.name);
+  }
+  EXPECT_EQ(features.size(), FeatureControls().size()) << "each name once";
+  // Every check box switches something in the game: all are unchecked when it goes.
+  EXPECT_EQ(std::vector<std::wstring_view>(FeatureCheckBoxes().begin(), FeatureCheckBoxes().end()),
+            checkBoxes);
+  EXPECT_FALSE(features.count(L"滑块条1")) << "the opacity is the trainer's own";
+}
+
 TEST(ControlTableTest, DpiScalingRoundsHalvesAwayFromZero) {
   EXPECT_EQ(ScaleForDpi(13, 96), 13);
   EXPECT_EQ(ScaleForDpi(13, 144), 20);  // 19.5

@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <set>
 
 #include "gamelink/find_top_window.h"
 #include "gamelink/game_access.h"
 #include "gamelink/game_link.h"
 #include "gamelink/globals.h"
 #include "tests/support/game_link_fixture.h"
+#include "ui/control_table.h"
 #include "ui/headless_form.h"
 
 namespace ravelin {
@@ -55,8 +55,8 @@ class MonitorTest : public testing::GameLinkFixture<CountingForm> {
   }
   void ExpectNotLoaded() {
     EXPECT_EQ(GamePid.load(), -1);
-    for (auto control : kFeatureControls) EXPECT_FALSE(form.Enabled(control)) << control.size();
-    for (auto box : kFeatureCheckBoxes) EXPECT_FALSE(form.Checked(box));
+    for (auto control : FeatureControls()) EXPECT_FALSE(form.Enabled(control)) << control.size();
+    for (auto box : FeatureCheckBoxes()) EXPECT_FALSE(form.Checked(box));
     for (auto label : {L"标签_等级", L"标签_经验", L"标签_负重", L"标签_金钱"}) {
       EXPECT_EQ(form.Text(label), L"0");
     }
@@ -69,30 +69,17 @@ class MonitorTest : public testing::GameLinkFixture<CountingForm> {
   }
   void ExpectLoaded() {
     EXPECT_EQ(GamePid.load(), kGame);
-    for (auto control : kFeatureControls) EXPECT_TRUE(form.Enabled(control));
+    for (auto control : FeatureControls()) EXPECT_TRUE(form.Enabled(control));
     EXPECT_EQ(form.Text(L"标签8"), kLoadedText);
     EXPECT_EQ(form.Text(L"标签31"), kCreditText);
   }
   // What a user left behind: boxes on, places recorded.
   void FillControls() {
-    for (auto box : kFeatureCheckBoxes) form.SetChecked(box, true);
+    for (auto box : FeatureCheckBoxes()) form.SetChecked(box, true);
     form.AddItem(L"列表框1", L"无名村 120,87");
     form.SetText(L"标签28", L"无名村 120,87");
   }
 };
-
-TEST_F(MonitorTest, FeatureListsAreTheControlsOfTheWindow) {
-  std::set<std::wstring_view> names(kFeatureControls.begin(), kFeatureControls.end());
-  EXPECT_EQ(names.size(), 68u);
-  for (auto name : kFeatureControls) EXPECT_NE(FindControl(name), nullptr);
-  for (auto box : kFeatureCheckBoxes) {
-    ASSERT_NE(FindControl(box), nullptr);
-    EXPECT_EQ(FindControl(box)->kind, ControlKind::kCheckBox);
-    EXPECT_TRUE(names.count(box));
-  }
-  EXPECT_FALSE(names.count(L"滑块条1"));
-  EXPECT_FALSE(names.count(L"编辑框_关于本修改器"));
-}
 
 TEST_F(MonitorTest, NoGameIsNotLoadedWithoutAnyTransfer) {
   // No window at all, a hidden game window, a window of another class.
@@ -338,7 +325,7 @@ TEST_F(MonitorTest, HoldsOnToTheAttachedGame) {
   processes.ClearTransfers();
   Cycle();
   ExpectLoaded();
-  for (auto box : kFeatureCheckBoxes) EXPECT_TRUE(form.Checked(box));
+  for (auto box : FeatureCheckBoxes()) EXPECT_TRUE(form.Checked(box));
   for (const Transfer& t : processes.Transfers()) EXPECT_EQ(t.pid, kGame);
 }
 

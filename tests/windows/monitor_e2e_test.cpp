@@ -8,6 +8,7 @@
 
 #include "gamelink/monitor.h"
 #include "tests/windows/driver.h"
+#include "ui/control_table.h"
 #include "ui/convert.h"
 
 namespace ravelin::e2e {
@@ -24,7 +25,7 @@ TEST(MonitorEndToEndTest, TrainerBeforeGameThroughGameClosed) {
 
   // No game yet: the not-loaded display.
   ASSERT_TRUE(WaitUntil([&] { return trainer.Text(L"标签8") == kNotLoadedText; }));
-  for (std::wstring_view control : kFeatureControls) {
+  for (std::wstring_view control : FeatureControls()) {
     EXPECT_FALSE(trainer.Enabled(control)) << Int32ToText(static_cast<int32_t>(control.size()));
   }
   EXPECT_EQ(trainer.Text(L"标签_HP"), L"0/0");
@@ -36,7 +37,7 @@ TEST(MonitorEndToEndTest, TrainerBeforeGameThroughGameClosed) {
   StandinGame game;
   ASSERT_TRUE(game.Start(L"--paused", folder));
   ASSERT_TRUE(WaitUntil([&] { return trainer.Text(L"标签8") == kLoadedText; }));
-  for (std::wstring_view control : kFeatureControls) EXPECT_TRUE(trainer.Enabled(control));
+  for (std::wstring_view control : FeatureControls()) EXPECT_TRUE(trainer.Enabled(control));
   EXPECT_TRUE(WaitUntil([&] { return trainer.Text(L"标签_HP") == HpText(game); }));
   EXPECT_TRUE(WaitUntil(
       [&] { return trainer.Text(L"标签_等级") == Int32ToText(game.Read32(standin::kLevel)); }));
