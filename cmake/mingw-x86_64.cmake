@@ -1,7 +1,7 @@
 # Cross toolchain for the 64-bit build of the same sources. The players get
 # the i686 build; this one runs the Windows test tier under 64-bit Wine on
 # machines whose kernel cannot run 32-bit Linux programs (and so no 32-bit
-# Wine). See the README's developer section.
+# Wine). See docs/contributing.md, developer notes.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)

@@ -10,7 +10,7 @@
 #   (no stdcall "@24"), and the exe asks for exactly that name;
 # - the exe's version resource (1.2.0.0, Chinese and English blocks) and its
 #   manifest (asInvoker, Windows 7 to 11, per-monitor DPI aware) read back.
-# It also prints both files' sizes (the README's table of the i686 build).
+# It also prints both files' sizes (the size table of docs/benchmarks.md).
 set -euo pipefail
 exe=${1:?usage: check-pe.sh EXE DLL [i386|x86-64]}
 dll=${2:?usage: check-pe.sh EXE DLL [i386|x86-64]}
