@@ -6,12 +6,15 @@
 #include <string>
 #include <string_view>
 
+#include "app/version.h"
 #include "skin/skin_catalog.h"
 #include "ui/form.h"
 
 namespace ravelin {
 
-inline constexpr std::wstring_view kWindowTitle = L"Ravelin v1.2（支持多版本）";
+// "Ravelin v1.2（支持多版本）" for every version 1.2.x.x.
+inline constexpr std::wstring_view kWindowTitle =
+    L"Ravelin v" RAVELIN_VERSION_SHORT L"（支持多版本）";
 inline constexpr std::wstring_view kSkinLibraryFile = L"SkinH_EL.dll";
 inline constexpr std::string_view kSkinEntryName = "SkinH_AttachRes";
 

@@ -1,20 +1,25 @@
 #!/bin/bash
 # Static checks of the built program, with the mingw binutils only (nothing
 # runs): fails when ravelin.exe or SkinH_EL.dll would not work for players.
-#   check-pe.sh EXE DLL [i386|x86-64]   (i386, the players' build, by default)
+#   check-pe.sh EXE DLL i386|x86-64 VERSION   (i386: the players' build;
+#   VERSION: CMake's project version, which the build was made with)
 # - both are PE images of that machine and import KnownDLLs only: Windows
 #   takes those from the system folder whatever lies beside the exe, while
 #   any other DLL (comctl32, winmm, msimg32, libstdc++ ...) would be looked
 #   for beside the exe first, so a planted file of that name would run;
 # - the exe is a GUI program; the DLL exports SkinH_AttachRes undecorated
 #   (no stdcall "@24"), and the exe asks for exactly that name;
-# - the exe's version resource (1.2.0.0, Chinese and English blocks) and its
-#   manifest (asInvoker, Windows 7 to 11, per-monitor DPI aware) read back.
+# - the exe's version resource (VERSION, Chinese and English blocks, the
+#   copyright naming the MIT licence) and its manifest (VERSION, asInvoker,
+#   Windows 7 to 11, per-monitor DPI aware) read back.
 # It also prints both files' sizes (the size table of docs/benchmarks.md).
 set -euo pipefail
-exe=${1:?usage: check-pe.sh EXE DLL [i386|x86-64]}
-dll=${2:?usage: check-pe.sh EXE DLL [i386|x86-64]}
-machine=${3:-i386}
+usage='usage: check-pe.sh EXE DLL i386|x86-64 VERSION'
+exe=${1:?$usage}
+dll=${2:?$usage}
+machine=${3:?$usage}
+version=${4:?$usage}
+[[ "$version" =~ ^[0-9]+\.[0-9]+\.[0-9]+\.[0-9]+$ ]] || { echo "check-pe: version $version is not a.b.c.d" >&2; exit 2; }
 case "$machine" in
   i386) tools=i686-w64-mingw32; format='PE32 .*Intel 80386' ;;
   x86-64) tools=x86_64-w64-mingw32; format='PE32\+ .*x86-64' ;;
@@ -63,18 +68,20 @@ fi
 
 # Resources, read back by windres as resource script.
 "$tools-windres" -i "$exe" -O rc >"$work/resources.rc"
-for line in 'FILEVERSION 1, 2, 0, 0' 'PRODUCTVERSION 1, 2, 0, 0' 'BLOCK "080404B0"' \
+numbers=${version//./, }
+for line in "FILEVERSION $numbers" "PRODUCTVERSION $numbers" 'BLOCK "080404B0"' \
   'BLOCK "040904B0"' 'VALUE "Translation", 0x804, 1200, 0x409, 1200'; do
   grep -qF "$line" "$work/resources.rc" || fail "$exe: no '$line' in its version resource"
 done
 for block in 080404B0 040904B0; do
   values=$(sed -n "/BLOCK \"$block\"/,/END/p" "$work/resources.rc")
-  for value in '"ProductName", "Ravelin"' '"FileVersion", "1.2.0.0"' '"ProductVersion", "1.2.0.0"' \
-    '"FileDescription", '; do
+  for value in '"ProductName", "Ravelin"' "\"FileVersion\", \"$version\"" \
+    "\"ProductVersion\", \"$version\"" '"FileDescription", '; do
     grep -qF "VALUE $value" <<<"$values" || fail "$exe: block $block lacks VALUE $value"
   done
+  grep -qE 'VALUE "LegalCopyright", L?".*MIT' <<<"$values" || fail "$exe: block $block's copyright names no MIT licence"
 done
-python3 - "$work/resources.rc" <<'PY' || status=1
+python3 - "$work/resources.rc" "$version" <<'PY' || status=1
 # The manifest (resource type 24, id 1) as windres prints it: one quoted C
 # string per line, quotes doubled. Parsed as XML and checked.
 import re, sys, xml.etree.ElementTree as ET
@@ -88,6 +95,9 @@ root = ET.fromstring(text)
 def all_named(local):
     return [e for e in root.iter() if e.tag.split('}')[-1] == local]
 errors = []
+identity = [e.get("version") for e in all_named("assemblyIdentity")]
+if identity != [sys.argv[2]]:
+    errors.append(f"assembly version {identity}, not {sys.argv[2]}")
 levels = [e.get("level") for e in all_named("requestedExecutionLevel")]
 if levels != ["asInvoker"]:
     errors.append(f"execution level {levels}, not asInvoker")
@@ -106,7 +116,7 @@ if all_named("dependentAssembly"):
     errors.append("a dependent assembly (common controls 6?) crept in")
 for error in errors:
     print(f"check-pe: manifest: {error}", file=sys.stderr)
-print("check-pe: manifest: asInvoker, Windows 7-11, " + ", ".join(awareness))
+print(f"check-pe: manifest: version {sys.argv[2]}, asInvoker, Windows 7-11, " + ", ".join(awareness))
 sys.exit(1 if errors else 0)
 PY
 [ "$status" -eq 0 ] && echo "check-pe: $exe and $dll pass"

@@ -27,11 +27,22 @@ TEST(StartupTest, CreatedHandlerRunsInOrderAndStartsTheGameLinkLast) {
   RecordingSkin skin(true, log);
   const auto result = RunCreatedHandler(form, skin, [&] {
     log.push_back("game link");
-    EXPECT_EQ(form.Title(), L"Ravelin v1.2（支持多版本）");
+    EXPECT_EQ(form.Title(), kWindowTitle);
     EXPECT_FALSE(form.Enabled(L"编辑框_关于本修改器"));
   });
   EXPECT_EQ(result, StartupResult::kRunning);
   EXPECT_EQ(log, (std::vector<std::string>{"ensure", "attach 24", "game link"}));
+}
+
+// The title names the first two parts of the version CMake gives, and keeps
+// the text players know ("Ravelin v1.2（支持多版本）" for 1.2.x.x).
+TEST(StartupTest, TitleCarriesMajorAndMinorVersion) {
+  const std::string version = RAVELIN_VERSION;
+  const size_t minorEnd = version.find('.', version.find('.') + 1);
+  ASSERT_NE(minorEnd, std::string::npos) << version;
+  const std::string shortVersion = version.substr(0, minorEnd);
+  EXPECT_EQ(kWindowTitle, L"Ravelin v" + std::wstring(shortVersion.begin(), shortVersion.end()) +
+                              L"（支持多版本）");
 }
 
 TEST(StartupTest, MissingLibraryStopsBeforeTitleAndGameLink) {

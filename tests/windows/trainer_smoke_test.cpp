@@ -2,6 +2,7 @@
 // finds the game, shows its values, and its controls answer to their names.
 #include <gtest/gtest.h>
 
+#include "app/startup.h"
 #include "tests/windows/driver.h"
 
 namespace ravelin::e2e {
@@ -13,7 +14,7 @@ TEST(TrainerSmokeTest, SeesTheStandinGameAndAnswersToControlNames) {
   ASSERT_TRUE(game.Start(L"--paused --hp=77 --hp-max=120 --map=1,1 --pos=120,87", folder));
   Trainer trainer;
   ASSERT_TRUE(trainer.Start(folder));
-  EXPECT_EQ(trainer.Title(), L"Ravelin v1.2（支持多版本）");
+  EXPECT_EQ(trainer.Title(), kWindowTitle);
 
   EXPECT_TRUE(WaitUntil([&] { return trainer.Text(L"标签8") == L"游戏已载入，可以使用修改器"; }))
       << "status: " << testing::PrintToString(trainer.Text(L"标签8"));
