@@ -1,13 +1,16 @@
 #!/bin/bash
-# Checks that the players' build is reproducible: the committed state (HEAD)
-# is cloned twice, at two different paths, and built as the i686 Release
-# one after the other (so at different times, and the second one with
-# another time zone and umask); ravelin.exe and SkinH_EL.dll must come out
-# byte for byte the same. Prints their SHA-256 as the README's table has it.
+# Checks that the players' release is reproducible: the committed state
+# (HEAD) is cloned twice, at two different paths, built as the i686 Release
+# and packed as the release zip, one after the other (so at different times,
+# and the second one with another time zone and umask); ravelin.exe,
+# SkinH_EL.dll and the zip must come out byte for byte the same. The recipe
+# is scripts/release.sh's (scripts/release-lib.sh). Prints their SHA-256 as
+# CHANGELOG.md's entry carries them.
 #   check-reproducible.sh [JOBS]   (JOBS: parallel build jobs, 2 by default)
 # Uncommitted changes are not part of the check: commit first.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/scripts/release-lib.sh"
 jobs=${1:-2}
 commit=$(git -C "$root" rev-parse --verify HEAD) || {
   echo "check-reproducible: $root is not a git checkout with a commit" >&2
@@ -18,32 +21,31 @@ if [ -n "$(git -C "$root" status --porcelain --untracked-files=no)" ]; then
 fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-files=(app/ravelin.exe app/SkinH_EL.dll)
 
-# build DIR: a clean clone of the commit at DIR, built as players get it.
-build() {
-  git clone --quiet --no-checkout "$root" "$1"
-  git -C "$1" -c advice.detachedHead=false checkout --quiet "$commit"
-  cmake -S "$1" -B "$1/build/win" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
-    -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build "$1/build/win" --target ravelin -j "$jobs" >/dev/null
+# release DIR: the commit built and packed at DIR; the zip goes to DIR/dist.
+release() {
+  release_build "$1" "$commit" "$jobs"
+  local version date
+  version=$(release_version "$1")
+  date=$(changelog_date "$1" "$version")
+  release_zip "$1" "$1/build/win/app/ravelin.exe" "$version" "${date:-$(date -u +%F)}" "$1/dist" >/dev/null
 }
 
-build "$work/one"
-(umask 0077 && TZ=Asia/Shanghai build "$work/second/clone-at-a-longer-path")
+one=$work/one
+two=$work/second/clone-at-a-longer-path
+release "$one"
+(umask 0077 && TZ=Asia/Shanghai release "$two")
 
+zip=dist/Ravelin-$(release_version "$one")-win32.zip
+files=(build/win/app/ravelin.exe build/win/app/SkinH_EL.dll "$zip")
 status=0
 for file in "${files[@]}"; do
-  if ! cmp "$work/one/build/win/$file" "$work/second/clone-at-a-longer-path/build/win/$file"; then
-    echo "check-reproducible: $file differs between two builds of $commit" >&2
+  if ! cmp "$one/$file" "$two/$file"; then
+    echo "check-reproducible: $(basename "$file") differs between two builds of $commit" >&2
     status=1
   fi
 done
-echo "SHA-256 of the i686 Release build of $commit:"
+echo "SHA-256 of the release of $commit (i686 Release build):"
 echo
-echo "| file | SHA-256 |"
-echo "|---|---|"
-for file in "${files[@]}"; do
-  printf '| `%s` | `%s` |\n' "${file#app/}" "$(sha256sum "$work/one/build/win/$file" | cut -d' ' -f1)"
-done
+changelog_rows "${files[@]/#/$one/}"
 exit "$status"

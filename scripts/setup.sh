@@ -8,6 +8,9 @@ packages=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   wine wine64 xvfb xauth x11-utils xdotool imagemagick
   fonts-arphic-ukai fonts-arphic-uming python3 file git
+  # the release zip's players' guide, as one HTML file (the zip itself is
+  # written by python3's zipfile)
+  pandoc
   # the emulated 32-bit-capable guest of tests/guest32
   qemu-system-x86 qemu-utils debootstrap e2fsprogs
 )

@@ -124,6 +124,7 @@ std::vector<std::string> ProgramTexts() {
     }
   }
   texts.push_back(Utf8(SkinLibraryMissingText()));
+  texts.push_back(Utf8(kWindowTitle));
   for (const SwitchKey& key : SwitchKeys()) {
     texts.push_back(Utf8(KeyTooltip(key, true)));
     texts.push_back(Utf8(KeyTooltip(key, false)));
@@ -198,6 +199,7 @@ TEST(PlayersGuideTest, QuoteCheckSeesChangedAndBuiltTexts) {
       {"「不支持部分LP修改版，地图名显示异常」", true},
       // Built from parts at run time.
       {"「快捷键：Ctrl+Alt+3」", true},
+      {"「Ravelin v…（支持多版本）」", true},
       {"「快捷键 Ctrl+Alt+9 已被其他程序占用」", true},
       {"「无法找到指定DLL库文件“SkinH_EL.dll”中的输出命令“SkinH_AttachRes”」", true},
       {"「各位旅客请注意，本次航班即将到达目的地：…您确定要传送吗？」", true},
@@ -243,20 +245,28 @@ TEST(PlayersGuideTest, KeysAreTheProgramsForTheBoxesNamed) {
   EXPECT_EQ(rows, keyNames) << "every key has one row in the guide's key table";
 }
 
-TEST(PlayersGuideTest, ChecksumsMatchTheReadmeAndPicturesExist) {
+// The guide carries the hidden library's SHA-256 (the zip's SHA256SUMS cannot:
+// the library is not in the zip); it must be the one CHANGELOG.md gives for
+// this version, whose hashes the i686 build's release_hashes test checks.
+TEST(PlayersGuideTest, LibraryChecksumIsTheChangelogsAndPicturesExist) {
   const std::string guide = ReadFile(kGuide);
-  // The rows check-reproducible.sh prints, which the release fills in.
-  auto checksumRows = [](const std::string& text) {
-    static const std::regex row(R"(\| `(ravelin\.exe|SkinH_EL\.dll)` \| `[^`]*` \|)");
-    std::vector<std::string> rows;
-    for (const std::string& line : Lines(text)) {
-      if (std::regex_match(line, row)) rows.push_back(line);
+  static const std::regex hashRow(R"(\| `[^`]+` \| `[0-9a-f]{64}` \|)");
+  std::vector<std::string> guideRows;
+  for (const std::string& line : Lines(guide)) {
+    if (std::regex_match(line, hashRow)) guideRows.push_back(line);
+  }
+  // The entry of this version: from its heading to the next one.
+  const std::string heading = std::string("## ") + RAVELIN_VERSION + " - ";
+  std::vector<std::string> libraryRows;
+  bool inEntry = false;
+  for (const std::string& line : Lines(ReadFile(kSourceDir / "CHANGELOG.md"))) {
+    if (line.starts_with("## ")) inEntry = line.starts_with(heading);
+    if (inEntry && std::regex_match(line, hashRow) && line.starts_with("| `SkinH_EL.dll` |")) {
+      libraryRows.push_back(line);
     }
-    return rows;
-  };
-  const std::vector<std::string> rows = checksumRows(guide);
-  EXPECT_EQ(rows.size(), 2u);
-  EXPECT_EQ(rows, checksumRows(ReadFile(kSourceDir / "README.md")));
+  }
+  ASSERT_EQ(libraryRows.size(), 1u) << "CHANGELOG.md's entry for " << RAVELIN_VERSION;
+  EXPECT_EQ(guideRows, libraryRows);
 
   const std::regex picture(R"(!\[[^\]]*\]\(([^)]+)\))");
   int pictures = 0;
