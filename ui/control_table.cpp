@@ -292,6 +292,11 @@ std::span<const std::wstring_view> SlotNames() {
 std::span<const std::wstring_view> SkillNames() {
   return kSkillNames;
 }
+std::span<const std::wstring_view> InitialItems(std::wstring_view name) {
+  if (name == L"组合框_道具栏") return kSlotNames;
+  if (name == L"组合框_附加技能") return kSkillNames;
+  return {};
+}
 std::wstring_view AboutText() {
   return kAboutText;
 }

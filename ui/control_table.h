@@ -94,6 +94,9 @@ std::span<const uint32_t> GradientColours(std::wstring_view name);
 std::span<const std::wstring_view> TabCaptions();
 std::span<const std::wstring_view> SlotNames();   // the 36 items of 组合框_道具栏
 std::span<const std::wstring_view> SkillNames();  // the 16 items of 组合框_附加技能
+// The items a control holds when the window is created: one of the two lists
+// above for a drop-down list, nothing for any other control.
+std::span<const std::wstring_view> InitialItems(std::wstring_view name);
 std::wstring_view AboutText();
 
 }  // namespace ravelin

@@ -12,11 +12,7 @@ HeadlessForm::HeadlessForm() {
     State state;
     state.row = &row;
     state.text = row.text;
-    if (row.name == L"组合框_道具栏") {
-      for (auto name : SlotNames()) state.items.emplace_back(name);
-    } else if (row.name == L"组合框_附加技能") {
-      for (auto name : SkillNames()) state.items.emplace_back(name);
-    }
+    for (auto item : InitialItems(row.name)) state.items.emplace_back(item);
     states_.push_back(std::move(state));
   }
 }

@@ -251,8 +251,7 @@ void Win32FormView::CreateControls(HINSTANCE instance) {
         }
         break;
       case ControlKind::kDropList: {
-        const auto items = row.name == L"组合框_道具栏" ? SlotNames() : SkillNames();
-        for (std::wstring_view item : items) {
+        for (std::wstring_view item : InitialItems(row.name)) {
           const std::wstring itemText(item);
           SendMessageW(hwnd, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(itemText.c_str()));
         }

@@ -176,6 +176,18 @@ TEST(ControlTableTest, ListsAndTextsAreExact) {
   EXPECT_EQ(skills[6], L"");
   EXPECT_EQ(skills[7], L"精神之盾");
   EXPECT_EQ(skills[15], L"太极炎阵");
+  // Both views fill the drop-down lists, and only them, from the same lists.
+  for (const ControlRow& row : MainWindowControls()) {
+    const auto items = InitialItems(row.name);
+    if (row.name == L"组合框_道具栏") {
+      EXPECT_EQ(items.data(), slots.data());
+    } else if (row.name == L"组合框_附加技能") {
+      EXPECT_EQ(items.data(), skills.data());
+    } else {
+      EXPECT_TRUE(items.empty()) << Utf8(row.name);
+      EXPECT_NE(row.kind, ControlKind::kDropList) << Utf8(row.name);
+    }
+  }
   EXPECT_EQ(TabCaptions().size(), 4u);
   EXPECT_EQ(TabCaptions()[3], L"关于本修改器");
 
