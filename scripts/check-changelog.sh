@@ -18,7 +18,7 @@ trap 'rm -rf "$work"' EXIT
 
 date=$(changelog_date "$root" "$version")
 # A version with no entry yet: the zip as it would be with an entry of today.
-entry_date=${date:-$(date -u +%F)}
+entry_date=$(release_date "$root" "$version")
 [ -n "$zip" ] || zip=$(release_zip "$root" "$exe" "$version" "$entry_date" "$work")
 expected=$(changelog_rows "$exe" "$dll" "$zip")
 

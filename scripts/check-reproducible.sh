@@ -22,19 +22,10 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# release DIR: the commit built and packed at DIR; the zip goes to DIR/dist.
-release() {
-  release_build "$1" "$commit" "$jobs"
-  local version date
-  version=$(release_version "$1")
-  date=$(changelog_date "$1" "$version")
-  release_zip "$1" "$1/build/win/app/ravelin.exe" "$version" "${date:-$(date -u +%F)}" "$1/dist" >/dev/null
-}
-
 one=$work/one
 two=$work/second/clone-at-a-longer-path
-release "$one"
-(umask 0077 && TZ=Asia/Shanghai release "$two")
+release_make "$one" "$commit" "$jobs" "$one/dist" >/dev/null
+(umask 0077 && TZ=Asia/Shanghai release_make "$two" "$commit" "$jobs" "$two/dist" >/dev/null)
 
 zip=dist/Ravelin-$(release_version "$one")-win32.zip
 files=(build/win/app/ravelin.exe build/win/app/SkinH_EL.dll "$zip")

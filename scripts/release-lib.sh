@@ -1,6 +1,8 @@
 # The players' release, made one way for scripts/release.sh,
 # scripts/check-reproducible.sh and scripts/check-changelog.sh. Sourced, not
-# run; every function stops the script (set -e) when a step fails.
+# run; every function stops the script (set -e) when a step fails, also
+# inside $(...).
+shopt -s inherit_errexit
 
 # release_version ROOT: the version of the sources at ROOT, as CMakeLists.txt's
 # project() has it (the one place it is written).
@@ -16,6 +18,14 @@ release_version() {
 # ROOT/CHANGELOG.md ("## 1.2.0.0 - 2026-12-13"); nothing when it has none.
 changelog_date() {
   sed -nE "s/^## ${2//./\\.} - ([0-9]{4}-[0-9]{2}-[0-9]{2})\$/\1/p" "$1/CHANGELOG.md" | head -n 1
+}
+
+# release_date ROOT VERSION: the date the release zip's entries carry: that of
+# VERSION's changelog entry, or today's (UTC) for a version with no entry yet.
+release_date() {
+  local date
+  date=$(changelog_date "$1" "$2")
+  echo "${date:-$(date -u +%F)}"
 }
 
 # changelog_rows EXE DLL ZIP: the SHA-256 rows of a changelog entry, as the
@@ -87,4 +97,13 @@ with zipfile.ZipFile(out, "w") as z:
 print(out)
 PY
   rm -rf "$stage"
+}
+
+# release_make DIR COMMIT JOBS OUTDIR: COMMIT built at DIR (release_build) and
+# packed into OUTDIR (release_zip); prints the zip's path.
+release_make() {
+  local version
+  release_build "$1" "$2" "$3"
+  version=$(release_version "$1")
+  release_zip "$1" "$1/build/win/app/ravelin.exe" "$version" "$(release_date "$1" "$version")" "$4"
 }

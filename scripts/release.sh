@@ -20,11 +20,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 clone=$work/ravelin
-release_build "$clone" "$commit" "$jobs"
+zip=$(release_make "$clone" "$commit" "$jobs" "$root/dist")
 version=$(release_version "$clone")
-date=$(changelog_date "$clone" "$version")
-zip=$(release_zip "$clone" "$clone/build/win/app/ravelin.exe" "$version" "${date:-$(date -u +%F)}" \
-  "$root/dist")
 echo "release: $zip from $commit, $(stat -c %s "$zip") bytes, SHA-256 $(sha256sum "$zip" | cut -d' ' -f1)"
 "$clone/scripts/check-changelog.sh" "$clone/build/win/app/ravelin.exe" \
   "$clone/build/win/app/SkinH_EL.dll" "$version" "$zip"
