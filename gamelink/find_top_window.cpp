@@ -20,10 +20,6 @@ bool TitleMatches(const std::wstring& windowTitle, std::wstring_view criterion) 
   return criterion.empty() || (L"'" + windowTitle + L"'").find(criterion) != std::wstring::npos;
 }
 
-// A window destroyed while the walk stands on it ends the system's walk
-// early; the walk then starts again from the top, a few times at most, so
-// a game window behind a short-lived one is still found.
-constexpr int kWalkRestarts = 3;
 // The system holds at most 65536 window handles: a longer walk would be
 // going round in circles as windows change places.
 constexpr int kWalkSteps = 65536;
@@ -33,19 +29,24 @@ constexpr int kWalkSteps = 65536;
 // case, hence the exact compare, asked last as the dearest question.
 template <typename Accept>
 WindowHandle FirstOfClass(WindowPort& port, std::wstring_view className, Accept accept) {
-  int restarts = 0;
   WindowHandle window = 0;
   for (int step = 0; step < kWalkSteps; ++step) {
     const WindowHandle next = port.NextTopWindowOfClass(className, window);
-    if (next == 0) {
-      if (window == 0 || port.IsWindow(window) || ++restarts > kWalkRestarts) return kNoWindow;
-      window = 0;
-      continue;
-    }
+    if (next == 0) break;
     window = next;
     if (port.IsTopWindowVisible(window) && accept(window) && port.ClassName(window) == className) {
       return window;
     }
+  }
+  // No window of the class at all: that answer came in one piece.
+  if (window == 0) return kNoWindow;
+  // Each step of the walk sees the order of its own moment: a window that
+  // moved above the walk's place (the player clicked into the game) or one
+  // that vanished under it can hide the window sought. A snapshot of every
+  // window, taken at once, cannot; it costs more, so it is only taken when
+  // the walk met windows of the class but none that fits.
+  for (const WindowRecord& record : port.VisibleTopWindows()) {
+    if (record.className == className && accept(record.handle)) return record.handle;
   }
   return kNoWindow;
 }

@@ -114,6 +114,24 @@ TEST_F(FindTopWindowTest, WindowThatVanishesDuringTheWalkDoesNotHideTheGame) {
   EXPECT_EQ(FindProcessWindow(windows, kGameWindowClass, 400), game);
 }
 
+// Each lookup of the walk sees the order of its own moment; a window that
+// moves to the front mid-walk lands behind the walk's place.
+TEST(FindTopWindowMovingTest, AWindowMovedToTheFrontMidWalkIsStillFound) {
+  const struct {
+    bool hiddenFirst;  // what comes before the game: hidden, or another process's
+    bool byProcess;    // FindProcessWindow, else FindTopWindow by class
+  } cases[] = {{true, false}, {false, true}, {true, true}};
+  for (const auto& c : cases) {
+    FakeWindowPort windows;
+    windows.AddWindow(100, L"ThunderRT6FormDC", L"", !c.hiddenFirst);
+    const WindowHandle game = windows.AddWindow(300, L"ThunderRT6FormDC", L"麒麟传说");
+    windows.MoveToFrontAtLookup(game, 2);
+    const WindowHandle found = c.byProcess ? FindProcessWindow(windows, kGameWindowClass, 300)
+                                           : FindTopWindow(windows, L"", kGameWindowClass, L"");
+    EXPECT_EQ(found, game) << "case " << (&c - cases);
+  }
+}
+
 TEST(FindTopWindowEmptyTest, NoWindowsGiveMinusOne) {
   FakeWindowPort windows;
   EXPECT_EQ(FindTopWindow(windows, L"", kGameWindowClass, L""), kNoWindow);

@@ -65,6 +65,23 @@ void FakeWindowPort::RemoveOnceFound(WindowHandle window) {
   if (Window* w = Find(window)) w->removeOnceFound = true;
 }
 
+void FakeWindowPort::MoveToFrontLocked(WindowHandle window) {
+  auto it = std::find_if(windows_.begin(), windows_.end(),
+                         [&](const Window& w) { return w.record.handle == window; });
+  if (it != windows_.end()) std::rotate(windows_.begin(), it, it + 1);
+}
+
+void FakeWindowPort::MoveToFront(WindowHandle window) {
+  std::lock_guard lock(mutex_);
+  MoveToFrontLocked(window);
+}
+
+void FakeWindowPort::MoveToFrontAtLookup(WindowHandle window, int lookup) {
+  std::lock_guard lock(mutex_);
+  moving_ = window;
+  lookupsBeforeMove_ = lookup;
+}
+
 FakeWindowPort::Opacity FakeWindowPort::OpacityOf(WindowHandle window) const {
   std::lock_guard lock(mutex_);
   auto it = opacity_.find(window);
@@ -99,6 +116,7 @@ std::vector<WindowRecord> FakeWindowPort::VisibleTopWindows() {
 
 WindowHandle FakeWindowPort::NextTopWindowOfClass(std::wstring_view className, WindowHandle after) {
   std::lock_guard lock(mutex_);
+  if (lookupsBeforeMove_ > 0 && --lookupsBeforeMove_ == 0) MoveToFrontLocked(moving_);
   auto it = windows_.begin();
   if (after != 0) {
     it = std::find_if(windows_.begin(), windows_.end(),

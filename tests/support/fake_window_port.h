@@ -24,6 +24,11 @@ class FakeWindowPort : public WindowPort {
   // enumeration that lists it, or at the first question about it after a
   // lookup by class gave it, as when the game exits in the middle of a cycle.
   void RemoveOnceFound(WindowHandle window);
+  // Moves the window to the front of the enumeration order: at once, or just
+  // before the n-th lookup by class from now (1: the next), as when the
+  // player clicks into it while a walk is under way.
+  void MoveToFront(WindowHandle window);
+  void MoveToFrontAtLookup(WindowHandle window, int lookup);
 
   struct Opacity {
     uint32_t exStyle = 0;
@@ -63,6 +68,7 @@ class FakeWindowPort : public WindowPort {
   Window* Find(WindowHandle window);
   // Find, after removing the window if it was to go once found.
   Window* Ask(WindowHandle window);
+  void MoveToFrontLocked(WindowHandle window);
 
   mutable std::mutex mutex_;
   std::vector<Window> windows_;
@@ -70,6 +76,8 @@ class FakeWindowPort : public WindowPort {
   std::map<WindowHandle, Opacity> opacity_;
   WindowHandle nextHandle_ = 0x10010;
   int snapshots_ = 0;
+  WindowHandle moving_ = 0;
+  int lookupsBeforeMove_ = 0;
   int enumerations_ = 0;
 };
 
