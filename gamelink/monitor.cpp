@@ -22,6 +22,9 @@ struct GameMonitor::Display {
   std::optional<std::wstring> location;
 };
 
+// A display not taken after this many cycles sends a new task (one second).
+constexpr int kRepostAfterHands = 5;
+
 // Carries displays to the window's thread. Posted tasks hold it weakly, so a
 // task that runs after the monitor is gone does nothing.
 class GameMonitor::Pipe : public std::enable_shared_from_this<Pipe> {
@@ -43,9 +46,14 @@ class GameMonitor::Pipe : public std::enable_shared_from_this<Pipe> {
         display.unloadNumber = std::max(display.unloadNumber, older.unloadNumber);
         if (!display.location) display.location = std::move(older.location);
         older = std::move(display);
-        return;
+        // The task on its way may never come (its wake-up lost), or wait
+        // behind one that holds the thread: after a while, send another.
+        // Whichever runs first shows the display; the other finds nothing.
+        if (++handsWaiting_ < kRepostAfterHands) return;
+      } else {
+        pending_ = std::move(display);
       }
-      pending_ = std::move(display);
+      handsWaiting_ = 0;
     }
     form_.Post([weak = weak_from_this()] {
       if (auto pipe = weak.lock()) pipe->ApplyPending();
@@ -62,6 +70,7 @@ class GameMonitor::Pipe : public std::enable_shared_from_this<Pipe> {
     {
       std::lock_guard lock(mutex_);
       display.swap(pending_);
+      handsWaiting_ = 0;
     }
     if (display) Apply(*display);
   }
@@ -119,6 +128,7 @@ class GameMonitor::Pipe : public std::enable_shared_from_this<Pipe> {
   std::function<void()> boxesUnchecked_;
   std::mutex mutex_;
   std::optional<Display> pending_;
+  int handsWaiting_ = 0;  // displays merged since the last task was sent
   std::atomic<uint64_t> unloadsApplied_{0};
   std::optional<uint8_t> appliedAlpha_;  // window's thread only
   uint32_t appliedStyle_ = 0;

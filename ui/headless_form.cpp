@@ -112,25 +112,32 @@ void HeadlessForm::SetPosition(std::wstring_view control, int position) {
 }
 
 void HeadlessForm::Post(std::function<void()> task) {
-  std::lock_guard lock(postMutex_);
-  posted_.push_back(std::move(task));
+  posted_.Push(std::move(task));
+  std::lock_guard lock(wakeMutex_);
+  ++wakeUps_;
 }
 
 size_t HeadlessForm::PostedCount() {
-  std::lock_guard lock(postMutex_);
-  return posted_.size();
+  return posted_.Count();
+}
+
+void HeadlessForm::LoseWakeUps(int n) {
+  std::lock_guard lock(wakeMutex_);
+  wakeUpsToLose_ += n;
 }
 
 void HeadlessForm::DrainPosted() {
   for (;;) {
-    std::function<void()> task;
     {
-      std::lock_guard lock(postMutex_);
-      if (posted_.empty()) return;
-      task = std::move(posted_.front());
-      posted_.pop_front();
+      std::lock_guard lock(wakeMutex_);
+      if (wakeUps_ == 0) return;
+      --wakeUps_;
+      if (wakeUpsToLose_ > 0) {
+        --wakeUpsToLose_;
+        continue;
+      }
     }
-    task();
+    posted_.RunQueued();
   }
 }
 

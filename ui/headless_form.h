@@ -2,13 +2,13 @@
 // the user's actions (click, type, pick, leave a box) for tests.
 #pragma once
 
-#include <deque>
 #include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "ui/form.h"
+#include "ui/posted_tasks.h"
 
 namespace ravelin {
 
@@ -37,9 +37,14 @@ class HeadlessForm : public Form {
   void SetTitle(std::wstring_view title) override { title_ = title; }
   void Post(std::function<void()> task) override;
 
-  // Runs the tasks posted so far, in order, as the window's thread would.
+  // Delivers the wake-ups sent so far, as the window's thread would: each
+  // runs the tasks queued (a task that opens a box may call this again, as
+  // the box's message loop would).
   void DrainPosted();
   size_t PostedCount();
+  // The next n wake-ups are lost, as a dialog loop that ends may drop the
+  // message it has just fetched.
+  void LoseWakeUps(int n);
 
   // The user's actions; a disabled control takes none of them.
   void Click(std::wstring_view control);
@@ -69,8 +74,10 @@ class HeadlessForm : public Form {
 
   std::vector<State> states_;
   std::wstring title_;
-  std::mutex postMutex_;
-  std::deque<std::function<void()>> posted_;
+  PostedTasks posted_;
+  std::mutex wakeMutex_;
+  int wakeUps_ = 0;
+  int wakeUpsToLose_ = 0;
 };
 
 }  // namespace ravelin

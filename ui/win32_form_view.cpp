@@ -514,27 +514,16 @@ void Win32FormView::SetTitle(std::wstring_view title) {
 }
 
 void Win32FormView::Post(std::function<void()> task) {
-  bool wake = false;
-  {
-    std::lock_guard lock(postedMutex_);
-    wake = posted_.empty();
-    posted_.push_back(std::move(task));
-  }
-  // One message per batch; PostMessage never waits for the window's thread.
-  // After the window is gone the tasks simply never run.
+  posted_.Push(std::move(task));
+  // A wake-up per task, never "one per batch": a lost one must not strand
+  // the tasks behind it (ui/posted_tasks.h). PostMessage never waits for
+  // the window's thread; after the window is gone the tasks never run.
   HWND target = postTarget_.load();
-  if (wake && target) PostMessageW(target, kRunPostedTasks, 0, 0);
+  if (target) PostMessageW(target, kRunPostedTasks, 0, 0);
 }
 
 void Win32FormView::RunPostedTasks() {
-  std::deque<std::function<void()>> batch;
-  {
-    std::lock_guard lock(postedMutex_);
-    batch.swap(posted_);
-  }
-  for (auto& task : batch) {
-    if (task) task();
-  }
+  posted_.RunQueued();
 }
 
 // Messages.

@@ -8,14 +8,13 @@
 #include <windows.h>
 
 #include <atomic>
-#include <deque>
 #include <functional>
 #include <map>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "ui/form.h"
+#include "ui/posted_tasks.h"
 
 namespace ravelin {
 
@@ -99,8 +98,7 @@ class Win32FormView final : public Form {
   HBITMAP panelPicture_ = nullptr;  // drawn once, scaled into 图片框3
 
   std::atomic<HWND> postTarget_{nullptr};  // read by Post on any thread
-  std::mutex postedMutex_;
-  std::deque<std::function<void()>> posted_;
+  PostedTasks posted_;
 };
 
 }  // namespace ravelin

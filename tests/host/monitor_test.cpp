@@ -4,11 +4,13 @@
 
 #include <map>
 
+#include "gamelink/denied_write_notice.h"
 #include "gamelink/find_top_window.h"
 #include "gamelink/game_access.h"
 #include "gamelink/game_link.h"
 #include "gamelink/globals.h"
 #include "tests/support/game_link_fixture.h"
+#include "tests/support/scripted_prompt.h"
 #include "ui/control_table.h"
 #include "ui/headless_form.h"
 
@@ -327,6 +329,81 @@ TEST_F(MonitorTest, HoldsOnToTheAttachedGame) {
   ExpectLoaded();
   for (auto box : FeatureCheckBoxes()) EXPECT_TRUE(form.Checked(box));
   for (const Transfer& t : processes.Transfers()) EXPECT_EQ(t.pid, kGame);
+}
+
+// The search walks the game's class one window at a time, and the game's
+// window can move to the front while it does (the player clicks into it).
+TEST_F(MonitorTest, AGameWindowThatMovesMidSearchIsNeitherLostNorMissed) {
+  constexpr int32_t kOther = 3121;
+  processes.AddProcess(kOther);
+  // Not yet attached: behind a hidden window of the class.
+  const WindowHandle hidden = windows.AddWindow(kOther, L"ThunderRT6FormDC", L"", false);
+  const WindowHandle game = ShowGame();
+  windows.MoveToFrontAtLookup(game, 2);
+  Cycle();
+  ExpectLoaded();
+  // Attached: behind another program's window of the class.
+  FillControls();
+  windows.RemoveWindow(hidden);
+  windows.MoveToFront(windows.AddWindow(kOther, L"ThunderRT6FormDC", L"别的程序"));
+  windows.MoveToFrontAtLookup(game, 2);
+  Cycle();
+  ExpectLoaded();
+  for (auto box : FeatureCheckBoxes()) EXPECT_TRUE(form.Checked(box));
+  EXPECT_EQ(form.ItemCount(L"列表框1"), 1);
+}
+
+// A posted task that opens a box (the refused-write notice) must not hold
+// the displays queued behind it until the box is closed: the box's message
+// loop runs them.
+TEST_F(MonitorTest, DisplayFollowsTheGameWhileANoticeIsOpen) {
+  SetGame(80, 120, 30, 40, 1, 27, 113, 80, 5000, 300, 1, 1);
+  const WindowHandle game = ShowGame();
+  Cycle();
+  Cycle();
+  testing::ScriptedPrompt prompt;
+  form.Post([&] { prompt.Show(kInfoCaption, kDeniedWriteText, PromptButtons::kOk); });
+  processes.PokeInt32(kGame, 0x572258, 50);  // HP
+  link.Monitor().RunCycle();
+  prompt.WhileNextIsOpen([&] {
+    form.DrainPosted();  // what the box's loop delivers
+    Cycle();
+    EXPECT_EQ(form.Text(L"标签_HP"), L"50/120");
+    windows.RemoveWindow(game);
+    Cycle();
+    ExpectNotLoaded();
+  });
+  form.DrainPosted();
+  EXPECT_EQ(prompt.Boxes().size(), 1u);
+}
+
+// A wake-up of the window's thread can get lost (Wine's dialog loop drops
+// the message it fetched when a sent message closed the box). The display
+// must go on all the same, and a game that quits must still be let go.
+TEST_F(MonitorTest, ALostWakeUpDoesNotStopTheDisplay) {
+  constexpr int32_t kOther = 3121;
+  const auto cyclesUntil = [&](std::wstring_view status) {
+    for (int cycle = 0; cycle < 20; ++cycle) {
+      Cycle();
+      if (form.Text(L"标签8") == status) return true;
+    }
+    return false;
+  };
+  const WindowHandle game = ShowGame();
+  form.LoseWakeUps(1);
+  ASSERT_TRUE(cyclesUntil(kLoadedText));
+  ExpectLoaded();
+  FillControls();
+  windows.RemoveWindow(game);
+  form.LoseWakeUps(1);
+  ASSERT_TRUE(cyclesUntil(kNotLoadedText));
+  ExpectNotLoaded();
+  // And the next game is taken.
+  processes.AddProcess(kOther);
+  windows.AddWindow(kOther, L"ThunderRT6FormDC", L"麒麟传说");
+  form.LoseWakeUps(1);
+  ASSERT_TRUE(cyclesUntil(kLoadedText));
+  EXPECT_EQ(GamePid.load(), kOther);
 }
 
 // The game's window replaced by another process's in one cycle, or the
