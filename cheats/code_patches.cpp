@@ -7,6 +7,7 @@
 
 #include "cheats/code_write.h"
 #include "cheats/multipliers.h"
+#include "gamelink/denied_write_notice.h"
 
 namespace ravelin {
 namespace {
@@ -318,6 +319,13 @@ class PatchHandler {
       return;
     }
     const std::optional<PatchBytes> site = ReadSite(game, s_);
+    // A game that runs with more rights than Ravelin cannot even be read:
+    // that is no other edition, and the player can do something about it.
+    if (!site && game.RefusesAccess()) {
+      form_.SetChecked(s_.box, false);
+      Tell(kDeniedWriteText);
+      return;
+    }
     const bool applied = site == JumpBytes(s_);
     if (!applied && site != GameBytes(s_)) {
       form_.SetChecked(s_.box, false);

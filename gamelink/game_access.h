@@ -72,6 +72,9 @@ class GameSession {
   }
   // There is a game to write to at all: an id other than -1, 0 and the own.
   bool HasGame() const { return IsWritableGamePid(*port_, target_.pid); }
+  // The game's process refuses to be opened for want of rights (it runs as
+  // administrator, say); asked after a transfer failed, to tell why.
+  bool RefusesAccess() const;
 
   int32_t ReadInt32(std::string_view addressText) const;
   // The same read, telling a failed read from a stored -1.

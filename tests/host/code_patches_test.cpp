@@ -6,6 +6,7 @@
 #include <future>
 
 #include "cheats/code_write.h"
+#include "gamelink/denied_write_notice.h"
 #include "tests/support/fake_code_writer_port.h"
 #include "tests/support/fake_process_port.h"
 #include "tests/support/scripted_prompt.h"
@@ -286,6 +287,19 @@ TEST_F(CodePatchTest, RefusesASiteThatIsNotWhatItExpects) {
     EXPECT_TRUE(port.Writes().empty());
     EXPECT_TRUE(writer.Events().empty());
   }
+}
+
+// A game run as administrator refuses to be opened: the player hears that,
+// not that the edition does not fit.
+TEST_F(CodePatchTest, AGameThatRefusesToBeOpenedIsToldAsSuch) {
+  InstallEdition(EditionSet::kSet1);
+  port.Deny(kGame);
+  SwitchOn(L"选择框_金钱倍数1");
+  EXPECT_FALSE(form.Checked(L"选择框_金钱倍数1"));
+  ASSERT_EQ(prompt.Boxes().size(), 2u);
+  EXPECT_EQ(prompt.Boxes()[1].text, kDeniedWriteText);
+  EXPECT_TRUE(port.Writes().empty());
+  EXPECT_TRUE(writer.Events().empty());
 }
 
 TEST_F(CodePatchTest, NoGameMeansNoWriteAndNoSuspendOfAnything) {
