@@ -76,6 +76,17 @@ std::optional<MapPair> UnpackMapPair(int32_t data) {
   return MapPair{data >> 16, data & 0xFFFF};
 }
 
+// The map of that name when the name stands for one map only.
+std::optional<MapPair> OnlyMapNamed(std::wstring_view name) {
+  std::optional<MapPair> found;
+  for (const MapNameRow& row : MapNameTable()) {
+    if (row.name != name) continue;
+    if (found) return std::nullopt;
+    found = MapPair{row.group, row.number};
+  }
+  return found;
+}
+
 void RecordPosition(Form& form, const GameAccess& access, Prompt& prompt) {
   const std::wstring selected = form.ItemText(kPlaceList, form.Selection(kPlaceList));
   const std::wstring current = form.Text(kCurrentPlace);
@@ -110,16 +121,16 @@ void TeleportToEntry(Form& form, const GameAccess& access, Prompt& prompt) {
   const LocationParts entry = SplitLocationText(entryText);
   const LocationParts current = SplitLocationText(currentText);
   const GameSession game = access.Begin();
-  const std::optional<MapPair> entryMap = UnpackMapPair(form.ItemData(kPlaceList, selected));
   const std::optional<MapPair> here = ReadMapPair(game);
 
-  // The same map is the same group and number. An entry without them goes by
-  // the name of the map the game is on, not by the label: on a map the table
-  // does not hold, the label keeps the last map's name.
-  const std::optional<std::wstring_view> hereName =
-      here ? MapName(here->group, here->number) : std::nullopt;
-  const bool sameMap = entryMap ? here == entryMap : hereName && entry.name == *hereName;
-  if (!sameMap) return Tell(prompt, kOtherMap);
+  // The same map is the same group and number. An entry recorded without
+  // them (the label named another map than the game was on: it keeps the
+  // last known map's name on a map the table does not hold) goes by its
+  // name only where that names one map: "海滩" names two, and a place on
+  // one must not send the character to its coordinates on the other.
+  std::optional<MapPair> entryMap = UnpackMapPair(form.ItemData(kPlaceList, selected));
+  if (!entryMap) entryMap = OnlyMapNamed(entry.name);
+  if (!entryMap || here != entryMap) return Tell(prompt, kOtherMap);
   if (entry.coordinates == current.coordinates) return Tell(prompt, kAlreadyThere);
   if (entry.name.empty()) return Tell(prompt, kNoMapName);
   // A place that is no map name and two whole numbers (the blank the label

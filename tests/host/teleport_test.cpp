@@ -248,7 +248,7 @@ TEST_F(TeleportTest, WithNoSelectionTeleportDoesNothing) {
 
 // "海滩" names two maps: an entry recorded on one is refused on the other.
 // An entry recorded while the label still named the map left behind goes by
-// its name.
+// its name, where the name is one map's.
 TEST_F(TeleportTest, TheSameMapIsTheSameGroupAndNumber) {
   SetMap(34, 1);
   SetPlaces({}, -1, L"海滩 10,10");
@@ -273,26 +273,29 @@ TEST_F(TeleportTest, TheSameMapIsTheSameGroupAndNumber) {
     EXPECT_EQ(prompt.Boxes()[0].caption, c.shown) << c.entry;
   }
   EXPECT_EQ(prompt.Boxes()[0].text, kOtherMap);
-  // Without a pair the name of the map the game is on decides, whatever
-  // the label still says.
+  // Without a pair an entry goes by its name where that names one map only.
   const struct {
-    std::wstring_view current;
+    std::wstring_view entry, current;
     int32_t group, number;
     std::wstring_view shown;
   } unpaired[] = {
-      {L"海滩 30,30", 34, 1, L"開始傳送："},
-      {L"海滩 30,30", 35, 2, L"開始傳送："},  // "海滩" is both
-      {L"村外树林 30,30", 34, 1, L"開始傳送："},
-      {L"海滩 30,30", 1, 1, L"信息："},
-      {L"海滩 30,30", 99, 1, L"信息："},
+      {L"无名村 1,1", L"无名村 30,30", 1, 1, L"開始傳送："},
+      {L"无名村 1,1", L"海滩 30,30", 1, 1, L"開始傳送："},  // the label lags behind
+      {L"无名村 1,1", L"无名村 30,30", 34, 1, L"信息："},
+      // Recorded on a map the table lacks, under the label's stale "海滩"
+      // from (34, 1): not a place on (35, 2), nor anywhere.
+      {L"海滩 1,1", L"海滩 30,30", 35, 2, L"信息："},
+      {L"海滩 1,1", L"海滩 30,30", 34, 1, L"信息："},
+      {L"海滩 1,1", L"海滩 30,30", 99, 1, L"信息："},
+      {L"别处 1,1", L"别处 30,30", 99, 1, L"信息："},
   };
   for (const auto& c : unpaired) {
     SetMap(c.group, c.number);
-    SetPlaces({L"海滩 1,1"}, 0, c.current);
+    SetPlaces({c.entry}, 0, c.current);
     prompt.Clear();
     form.Click(L"按钮_传送");
     ASSERT_EQ(prompt.Boxes().size(), 1u);
-    EXPECT_EQ(prompt.Boxes()[0].caption, c.shown) << c.group << "," << c.number;
+    EXPECT_EQ(prompt.Boxes()[0].caption, c.shown) << (&c - unpaired);
   }
   EXPECT_TRUE(port.Writes().empty());
 }
