@@ -20,10 +20,10 @@ void ReadCharacter(Form& form, const GameAccess& access, ReadBackFill& fill) {
 void WriteCharacterField(Form& form, const GameAccess& access, const ReadBackFill& fill,
                          const CharacterField& field) {
   if (fill.WriteBackSuppressed()) return;
-  // A box on its way to a new number (emptied, or "-" before "-5") holds no
-  // digit yet and writes nothing: the 0 it converts to would kill at HP.
+  // A box on its way to a new number (emptied, or "-" before "-5") has no
+  // number in front yet and writes nothing: the 0 it converts to would kill at HP.
   const std::wstring text = form.Text(field.box);
-  if (!HoldsDigit(text)) return;
+  if (!StartsWithNumber(text)) return;
   access.Begin().WriteInt32(field.address, TextToInt32(text));
 }
 

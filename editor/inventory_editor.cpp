@@ -44,10 +44,10 @@ void LoadSlot(Form& form, const GameAccess& access, ReadBackFill& fill) {
 void WriteSlotField(Form& form, const GameAccess& access, const ReadBackFill& fill,
                     const SlotField& field) {
   if (fill.WriteBackSuppressed()) return;
-  // A box on its way to a new number (emptied, or "-" before "-5") holds no
-  // digit yet and writes nothing.
+  // A box on its way to a new number (emptied, or "-" before "-5") has no
+  // number in front yet and writes nothing.
   const std::wstring text = form.Text(field.box);
-  if (!HoldsDigit(text)) return;
+  if (!StartsWithNumber(text)) return;
   if (auto address = SelectedSlotField(form, field.offset)) {
     access.Begin().WriteInt32(*address, TextToInt32(text));
   }

@@ -37,7 +37,7 @@ std::wstring FoldFullWidth(std::wstring_view text) {
   return out;
 }
 
-double TextToNumber(std::wstring_view raw) {
+std::optional<double> LeadingNumber(std::wstring_view raw) {
   const std::wstring text = FoldFullWidth(raw);
   size_t i = 0;
   const bool negative = SkipSpaceAndSign(text, i);
@@ -75,7 +75,7 @@ double TextToNumber(std::wstring_view raw) {
       i = j;
     }
   }
-  if (!anyDigit) return 0.0;
+  if (!anyDigit) return std::nullopt;
   long long exponent = 0;
   if (i < text.size() && (text[i] == L'e' || text[i] == L'E')) {
     size_t j = i + 1;
@@ -107,6 +107,10 @@ double TextToNumber(std::wstring_view raw) {
   return negative ? -value : value;
 }
 
+double TextToNumber(std::wstring_view text) {
+  return LeadingNumber(text).value_or(0.0);
+}
+
 int32_t NumberToInt32(double value) {
   int64_t wide;
   if (std::isnan(value) || std::fabs(value) >= 9223372036854775808.0) {
@@ -121,11 +125,8 @@ int32_t TextToInt32(std::wstring_view text) {
   return NumberToInt32(TextToNumber(text));
 }
 
-bool HoldsDigit(std::wstring_view text) {
-  for (wchar_t c : text) {
-    if (IsDigit(c) || (c >= 0xFF10 && c <= 0xFF19)) return true;  // or ０..９
-  }
-  return false;
+bool StartsWithNumber(std::wstring_view text) {
+  return LeadingNumber(text).has_value();
 }
 
 std::wstring Int32ToText(int32_t value) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,8 @@ std::wstring FoldFullWidth(std::wstring_view text);
 // (white space, sign, digits, point, fraction, exponent), 0 when there is none.
 // Independent of any locale.
 double TextToNumber(std::wstring_view text);
+// The same, nothing when the text has no number in front.
+std::optional<double> LeadingNumber(std::wstring_view text);
 
 // Truncates toward zero to 64 bits (2^63 or more in magnitude, NaN included,
 // gives INT64_MIN) and keeps the low 32 bits.
@@ -23,10 +26,10 @@ int32_t NumberToInt32(double value);
 
 int32_t TextToInt32(std::wstring_view text);
 
-// Whether the text holds a digit, in ASCII or full-width form. A box whose
-// text holds none ("-", " ", a word) holds no number yet: the editors write
-// nothing for it rather than the 0 that TextToInt32 gives.
-bool HoldsDigit(std::wstring_view text);
+// Whether the text has a number in front, digits in ASCII or full-width form.
+// A box whose text has none ("-", " ", "x5", a word) holds no number yet:
+// the editors write nothing for it rather than the 0 that TextToInt32 gives.
+bool StartsWithNumber(std::wstring_view text);
 
 std::wstring Int32ToText(int32_t value);
 

@@ -1,7 +1,7 @@
 // Texts typed or pasted into a box of the character or inventory editor, and
-// what reaches the game: nothing for a text with no digit (a box on its way
-// to "-5" holds "-" first, and HP 0 would kill), else the text's conversion
-// as it stands.
+// what reaches the game: nothing for a text with no number in front (a box
+// on its way to "-5" holds "-" first, and HP 0 would kill), else the text's
+// conversion as it stands.
 #pragma once
 
 #include <cstdint>
@@ -28,7 +28,9 @@ inline constexpr TypedNumberCase kTypedNumberCases[] = {
     {L"-5", -5},
     {L"12abc", 12},
     {L"1e30", 0},
-    {L"abc1", 0},  // a digit, but no number in front
+    {L"abc1", std::nullopt},  // a digit, but no number in front
+    {L"x5", std::nullopt},
+    {L"abc12", std::nullopt},
     {L"2.9", 2},
     {L"-2.9", -2},
     {L".5", 0},
