@@ -45,6 +45,7 @@ struct WindowSearch {
   std::wstring windowClass;  // "" for any but dialogs
   bool dialogs;              // look for message boxes instead
   HWND found = nullptr;
+  std::vector<HWND>* all = nullptr;  // every match, not just the first
 };
 
 BOOL CALLBACK MatchTopWindow(HWND window, LPARAM param) {
@@ -57,6 +58,10 @@ BOOL CALLBACK MatchTopWindow(HWND window, LPARAM param) {
                      : search.windowClass.empty() ? name != kDialogClass
                                                   : name == search.windowClass;
   if (!match) return TRUE;
+  if (search.all) {
+    search.all->push_back(window);
+    return TRUE;
+  }
   search.found = window;
   return FALSE;
 }
@@ -520,6 +525,32 @@ BOOL CALLBACK FindShownIcon(HWND child, LPARAM param) {
 std::optional<MessageBoxInfo> Trainer::FindMessageBox() const {
   HWND box = FindTopWindow(process_.Pid(), L"", true);
   if (!box) return std::nullopt;
+  return InfoOf(box);
+}
+
+std::optional<MessageBoxInfo> Trainer::WaitForMessageBoxWith(std::wstring_view text,
+                                                             Duration deadline) const {
+  std::optional<MessageBoxInfo> found;
+  WaitUntil(
+      [&] {
+        std::vector<HWND> boxes;
+        WindowSearch search{process_.Pid(), L"", true};
+        search.all = &boxes;
+        EnumWindows(MatchTopWindow, reinterpret_cast<LPARAM>(&search));
+        for (HWND box : boxes) {
+          MessageBoxInfo info = InfoOf(box);
+          if (info.text == text) {
+            found = std::move(info);
+            return true;
+          }
+        }
+        return !process_.Running();
+      },
+      deadline);
+  return found;
+}
+
+MessageBoxInfo Trainer::InfoOf(HWND box) {
   MessageBoxInfo info;
   info.window = box;
   info.caption = TextOf(box);

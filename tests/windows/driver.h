@@ -196,6 +196,10 @@ class Trainer {
   // Message boxes shown by the trainer.
   std::optional<MessageBoxInfo> FindMessageBox() const;
   std::optional<MessageBoxInfo> WaitForMessageBox(Duration deadline = kDeadline) const;
+  // The box with that text, among all that are open (one box can stand over
+  // another).
+  std::optional<MessageBoxInfo> WaitForMessageBoxWith(std::wstring_view text,
+                                                      Duration deadline = kDeadline) const;
   // Answers with IDYES, IDNO or IDOK and waits until the box is gone.
   bool AnswerMessageBox(const MessageBoxInfo& box, int answer, Duration deadline = kDeadline);
 
@@ -203,6 +207,7 @@ class Trainer {
   // Runs a SendMessage-style action on a worker thread; see the top of the file.
   bool Act(std::function<bool()> action);
   LRESULT Query(HWND control, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
+  static MessageBoxInfo InfoOf(HWND box);
 
   Process process_;
   HWND main_ = nullptr;

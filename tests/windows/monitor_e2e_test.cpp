@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "cheats/code_patches.h"
 #include "gamelink/monitor.h"
 #include "tests/windows/driver.h"
 #include "ui/control_table.h"
@@ -131,6 +132,94 @@ TEST(MonitorEndToEndTest, StaysWithTheFirstGameUntilItCloses) {
   ASSERT_TRUE(second.Write32(standin::kMoney, 6789));
   ASSERT_TRUE(WaitUntil([&] { return trainer.Text(L"标签_金钱") == L"6789"; }));
   EXPECT_EQ(second.Read32(standin::kHp), 50);
+}
+
+std::wstring_view EditionQuestion(std::wstring_view box) {
+  for (const PatchSwitch& s : PatchSwitches()) {
+    if (s.box == box) return s.prompt;
+  }
+  return {};
+}
+
+// A run of boxes, two of them open at once, then a second game and the end
+// of the first: the window follows the game all along. Under Wine a box's
+// loop drops the wake-up of the window's thread that it fetched as the box
+// closed; the display must not wait for it for good. scripts/stress_display.sh
+// repeats this story.
+TEST(MonitorEndToEndTest, FollowsTheGameThroughARunOfBoxes) {
+  ScratchFolder folder;
+  StandinGame first, second;
+  ASSERT_TRUE(first.Start(L"--paused --map=1,1 --pos=120,87", folder));
+  ASSERT_TRUE(first.Write32(standin::kHpMax, 100));
+  ASSERT_TRUE(first.Write32(standin::kHp, 70));
+  Trainer trainer;
+  ASSERT_TRUE(trainer.Start(folder));
+  ASSERT_TRUE(WaitUntil([&] { return trainer.ShowsGameLoaded(); }));
+  ASSERT_TRUE(WaitUntil([&] { return trainer.Text(L"标签_HP") == L"70/100"; }));
+  const auto answer = [&](std::wstring_view text, int button) {
+    const auto box = trainer.WaitForMessageBoxWith(text);
+    return box && trainer.AnswerMessageBox(*box, button);
+  };
+  const auto labelShows = [&](std::wstring_view place) {
+    return WaitUntil([&] { return trainer.Text(L"标签28") == place; });
+  };
+
+  // The edition question answered No; then Yes with a multiplier typed, and
+  // the switch off again.
+  trainer.Click(L"选择框_经验倍数1");
+  ASSERT_TRUE(answer(EditionQuestion(L"选择框_经验倍数1"), IDNO));
+  ASSERT_TRUE(trainer.Type(L"编辑框_经验倍数1", L"5", true));
+  trainer.Click(L"选择框_经验倍数1");
+  ASSERT_TRUE(answer(EditionQuestion(L"选择框_经验倍数1"), IDYES));
+  ASSERT_TRUE(WaitUntil([&] { return trainer.Checked(L"选择框_经验倍数1"); }));
+  ASSERT_TRUE(trainer.Click(L"选择框_经验倍数1"));
+  // A teleport refused for another map.
+  ASSERT_TRUE(labelShows(L"无名村 120,87"));
+  ASSERT_TRUE(trainer.Click(L"按钮_记录"));
+  ASSERT_TRUE(first.Write32(standin::kMapNumber, 2));
+  ASSERT_TRUE(labelShows(L"村外树林 120,87"));
+  trainer.Click(L"按钮_传送");
+  ASSERT_TRUE(
+      answer(L"對不起，您所要傳送的地點無法到達。本功能不支持跨地圖傳送！！！！！！", IDOK));
+  ASSERT_TRUE(first.Write32(standin::kMapNumber, 1));
+  ASSERT_TRUE(labelShows(L"无名村 120,87"));
+  // Money on with Yes, and off.
+  trainer.Click(L"选择框_金钱倍数1");
+  ASSERT_TRUE(answer(EditionQuestion(L"选择框_金钱倍数1"), IDYES));
+  ASSERT_TRUE(WaitUntil([&] { return trainer.Checked(L"选择框_金钱倍数1"); }));
+  ASSERT_TRUE(trainer.Click(L"选择框_金钱倍数1"));
+
+  // Recording where the selected place is: the notice is left open. Over
+  // it, the teleport's question; the map changes before Yes.
+  trainer.Click(L"按钮_记录");
+  const auto notMoved =
+      trainer.WaitForMessageBoxWith(L"丫的！你杵在这干嘛，难道你就不会动一动。WO,记你妹夫啊");
+  ASSERT_TRUE(notMoved);
+  ASSERT_TRUE(first.Write32(standin::kStoredX, 125 - 7));
+  ASSERT_TRUE(labelShows(L"无名村 125,87"));
+  trainer.Click(L"按钮_传送");
+  const auto question = trainer.WaitForMessageBoxWith(
+      L"各位旅客请注意，本次航班即将到达目的地：无名村 120，87 "
+      L"欢迎下次乘坐，谢谢！祝您旅途愉快，再见！！！您确定要传送吗？");
+  ASSERT_TRUE(question);
+  ASSERT_TRUE(first.Write32(standin::kMapNumber, 2));
+  ASSERT_TRUE(trainer.AnswerMessageBox(*question, IDYES));
+  ASSERT_TRUE(answer(L"趁你犹豫的功夫，你已经换了地图，这次不传了！", IDOK));
+
+  // A second game starts; the guard, with the notice still open, refills
+  // the first, and the label follows.
+  ASSERT_TRUE(second.Start(L"--paused", folder));
+  ASSERT_TRUE(trainer.SetText(L"编辑框1", L"90"));
+  ASSERT_TRUE(trainer.Click(L"选择框_HP保护"));
+  EXPECT_TRUE(WaitUntil([&] { return first.Read32(standin::kHp) == 100; }));
+  EXPECT_TRUE(WaitUntil([&] { return trainer.Text(L"标签_HP") == L"100/100"; }));
+
+  // The first game ends: let go, and the second taken.
+  ASSERT_TRUE(first.process().Stop());
+  EXPECT_TRUE(WaitUntil([&] { return !trainer.Checked(L"选择框_HP保护"); }));
+  EXPECT_TRUE(WaitUntil([&] { return trainer.Text(L"标签_HP") == HpText(second); }));
+  ASSERT_TRUE(trainer.AnswerMessageBox(*notMoved, IDOK));
+  EXPECT_EQ(trainer.Text(L"标签8"), kLoadedText);
 }
 
 }  // namespace
