@@ -69,31 +69,48 @@ bool InstructionPointer(HANDLE thread, bool wow64, uint32_t& ip) {
 
 }  // namespace
 
-bool Win32CodeWriterPort::SuspendNewThreads(uint32_t pid, bool& foundNew) {
-  foundNew = false;
+bool ListThreadsOf(uint32_t pid, std::vector<uint32_t>& threadIds) {
+  threadIds.clear();
   Snapshot snapshot(TH32CS_SNAPTHREAD);
   if (snapshot.Get() == INVALID_HANDLE_VALUE) return false;
   THREADENTRY32 entry{};
   entry.dwSize = sizeof entry;
   for (BOOL more = Thread32First(snapshot.Get(), &entry); more;
        more = Thread32Next(snapshot.Get(), &entry)) {
-    if (entry.th32OwnerProcessID != pid) continue;
+    if (entry.th32OwnerProcessID == pid) threadIds.push_back(entry.th32ThreadID);
+  }
+  return true;
+}
+
+bool Win32CodeWriterPort::SuspendNewThreads(uint32_t pid, bool& foundNew) {
+  foundNew = false;
+  std::vector<uint32_t> threadIds;
+  if (!lister_(pid, threadIds)) return false;
+  for (const uint32_t id : threadIds) {
     bool known = false;
-    for (const Held& held : held_) known = known || held.id == entry.th32ThreadID;
+    for (const Held& held : held_) known = known || held.id == id;
     if (known) continue;
-    HANDLE thread =
-        OpenThread(THREAD_SUSPEND_RESUME | THREAD_GET_CONTEXT | THREAD_QUERY_INFORMATION, FALSE,
-                   entry.th32ThreadID);
+    HANDLE thread = OpenThread(
+        THREAD_SUSPEND_RESUME | THREAD_GET_CONTEXT | THREAD_QUERY_INFORMATION, FALSE, id);
     if (!thread) {
       // A thread that ended since the snapshot is no danger; anything else is.
       if (GetLastError() == ERROR_INVALID_PARAMETER) continue;
+      return false;
+    }
+    // The id may have gone to a thread of another process since the list was
+    // taken: that thread is not the game's to hold. An owner that cannot be
+    // told is no thread to leave running either.
+    const DWORD owner = GetProcessIdOfThread(thread);
+    if (owner != pid) {
+      CloseHandle(thread);
+      if (owner != 0) continue;
       return false;
     }
     if (SuspendThread(thread) == static_cast<DWORD>(-1)) {
       CloseHandle(thread);
       return false;
     }
-    held_.push_back({thread, entry.th32ThreadID});
+    held_.push_back({thread, id});
     foundNew = true;
   }
   return true;

@@ -111,6 +111,37 @@ TEST(Win32CodeWriterPortTest, NeverHoldsTheOwnProcessOrNobody) {
   EXPECT_TRUE(pointers.empty());
 }
 
+// The thread list is a snapshot: a thread of the game may end after it and
+// its id go to a thread of another process. The list here names the other
+// child's threads as the game's, as such a stale list would.
+TEST(Win32CodeWriterPortTest, AThreadIdNowOfAnotherProcessIsNeverHeld) {
+  ChildProcess game, other;
+  ASSERT_TRUE(game.WaitFor(gCalls, [](LONG calls) { return calls > 0; }));
+  ASSERT_TRUE(other.WaitFor(gCalls, [](LONG calls) { return calls > 0; }));
+  std::vector<uint32_t> gameThreads, otherThreads;
+  ASSERT_TRUE(ravelin::ListThreadsOf(game.Pid(), gameThreads));
+  ASSERT_TRUE(ravelin::ListThreadsOf(other.Pid(), otherThreads));
+  ASSERT_FALSE(otherThreads.empty());
+
+  ravelin::Win32CodeWriterPort writer([&](uint32_t pid, std::vector<uint32_t>& ids) {
+    if (!ravelin::ListThreadsOf(pid, ids)) return false;
+    if (pid == static_cast<uint32_t>(game.Pid())) {
+      ids.insert(ids.begin() + static_cast<ptrdiff_t>(ids.size() / 2), otherThreads.begin(),
+                 otherThreads.end());
+    }
+    return true;
+  });
+  std::vector<uint32_t> pointers;
+  ASSERT_TRUE(writer.SuspendThreads(game.Pid(), pointers));
+  EXPECT_EQ(pointers.size(), gameThreads.size());
+  const LONG gameHeld = game.Read(gCalls), otherBefore = other.Read(gCalls);
+  EXPECT_TRUE(other.WaitFor(gCalls, [otherBefore](LONG calls) { return calls > otherBefore; }))
+      << "the other process was held";
+  EXPECT_EQ(game.Read(gCalls), gameHeld);
+  writer.ResumeThreads();
+  EXPECT_TRUE(game.WaitFor(gCalls, [gameHeld](LONG calls) { return calls > gameHeld; }));
+}
+
 // Both versions return 1 and are written as two halves; a thread running the
 // function between them would see another value or fault. The code runs
 // natively, so the bytes are the build's own instruction set (0x40 is
