@@ -22,9 +22,9 @@ inline constexpr std::string_view kSkinEntryName = "SkinH_AttachRes";
 class SkinLibrary {
  public:
   virtual ~SkinLibrary() = default;
-  // Writes the library file next to the program when it is missing; a file
-  // already there is used as it is. Failures are not reported here: they
-  // show as a missing entry on the next call.
+  // Makes the library file next to the program hold the library the program
+  // carries, writing it when it is missing or holds anything else. Failures
+  // are not reported here: they show as a missing entry on the next call.
   virtual void EnsureFile() = 0;
   // Applies a built-in skin through the library's entry. False only when the
   // library or its entry cannot be found; a skin the entry refuses still

@@ -12,38 +12,38 @@ namespace {
 using AttachResEntry = int(WINAPI*)(unsigned char* data, int length, const char* password, int, int,
                                     int);
 
-class FileHandle {
- public:
-  explicit FileHandle(HANDLE handle) : handle_(handle) {}
-  ~FileHandle() { Close(); }
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-  bool Valid() const { return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE; }
-  HANDLE Get() const { return handle_; }
-  bool Close() {
-    const bool closed = Valid() && CloseHandle(handle_);
-    handle_ = nullptr;
-    return closed;
-  }
-
- private:
-  HANDLE handle_;
-};
-
 constexpr wchar_t kTemporarySuffix[] = L".tmp";
 
-bool Exists(const std::wstring& path) {
-  WIN32_FIND_DATAW found;
-  HANDLE search = FindFirstFileW(path.c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return false;
-  FindClose(search);
+// Opened for reading by anyone, and for writing, renaming or deleting by
+// nobody, until it is closed.
+HeldFile OpenHeld(const std::wstring& path) {
+  return HeldFile(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+// Whether the file, read from its start, holds exactly bytes: the sizes
+// first, so that a file of another size costs no read.
+bool Holds(const HeldFile& file, std::span<const uint8_t> bytes) {
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(file.Get(), &size) || static_cast<uint64_t>(size.QuadPart) != bytes.size()) {
+    return false;
+  }
+  std::vector<uint8_t> buffer(std::min<size_t>(bytes.size(), 64 * 1024));
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const DWORD chunk = static_cast<DWORD>(std::min(bytes.size() - done, buffer.size()));
+    DWORD read = 0;
+    if (!ReadFile(file.Get(), buffer.data(), chunk, &read, nullptr) || read == 0) return false;
+    if (!std::equal(buffer.begin(), buffer.begin() + read, bytes.begin() + done)) return false;
+    done += read;
+  }
   return true;
 }
 
 bool WriteWhole(const std::wstring& path, std::span<const uint8_t> bytes) {
   // Opened for exclusive use: nobody reads a half-written file.
-  FileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr));
+  HeldFile file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.Valid()) return false;
   size_t done = 0;
   while (done < bytes.size()) {
@@ -99,36 +99,48 @@ void RemoveStrayTemporaries(const std::wstring& directory) {
   FindClose(search);
 }
 
-bool EnsureSkinLibraryFile(const std::wstring& directory, std::span<const uint8_t> image) {
+HeldFile EnsureSkinLibraryFile(const std::wstring& directory, std::span<const uint8_t> image) {
   RemoveStrayTemporaries(directory);
+  // A program built without the image must not leave an empty DLL, nor
+  // vouch for whatever file is there.
+  if (image.empty()) return {};
   const std::wstring path = directory + L"\\" + std::wstring(kSkinLibraryFile);
-  if (Exists(path)) return true;
-  // A program built without the image must not leave an empty DLL that
-  // every later start would trust.
-  if (image.empty()) return false;
   // One name per process, so two starts at once never write the same file.
   const std::wstring temporary =
       path + L"." + std::to_wstring(GetCurrentProcessId()) + kTemporarySuffix;
-  // Without MOVEFILE_REPLACE_EXISTING a file another start put there first wins.
+  HeldFile file = OpenHeld(path);
+  if (file.Valid() && Holds(file, image)) return file;
+  file.Close();
+  // A file of any other content is replaced, whoever put it there: a
+  // stranger's DLL of this name, or the library of another version.
   if (!WriteWhole(temporary, image) ||
-      !MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH)) {
+      !MoveFileExW(temporary.c_str(), path.c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     DeleteFileW(temporary.c_str());
-    return Exists(path);
+  } else {
+    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_HIDDEN);
   }
-  SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_HIDDEN);
-  return true;
+  // Checked again: another start may have put its own file there meanwhile,
+  // and only a file with the image's bytes is ever returned.
+  file = OpenHeld(path);
+  if (file.Valid() && Holds(file, image)) return file;
+  return {};
 }
 
 void Win32SkinLibrary::EnsureFile() {
-  EnsureSkinLibraryFile(directory_, image_);
+  file_ = EnsureSkinLibraryFile(directory_, image_);
 }
 
 bool Win32SkinLibrary::Attach(int skinNumber) {
   if (!module_) {
+    // Only the file EnsureFile found to hold our image, while nobody can have
+    // changed it since; once loaded, the system keeps it from being changed.
+    if (!file_.Valid()) return false;
     // By full path: only the file in the program directory is ever loaded,
     // and what it imports only from the system folder.
     const std::wstring path = directory_ + L"\\" + std::wstring(kSkinLibraryFile);
     module_ = LoadLibraryAt(path);
+    file_.Close();
     if (!module_) return false;
   }
   const std::string entryName(kSkinEntryName);

@@ -1,5 +1,6 @@
 // The skin library file next to the program and its one entry, loaded by
-// full path from the program directory.
+// full path from the program directory, and only when the file there holds
+// the library the program carries.
 #pragma once
 
 #include <windows.h>
@@ -8,6 +9,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/startup.h"
@@ -21,14 +23,45 @@ std::wstring ProgramDirectory();
 // executable); empty when the program carries none.
 std::span<const uint8_t> EmbeddedSkinLibrary();
 
-// Leaves an existing directory\SkinH_EL.dll alone, whatever its content.
-// Otherwise writes the image to a temporary file in the same directory
-// (SkinH_EL.dll.<process id>.tmp) and renames it into place, so an
-// interrupted write never leaves a damaged library that later starts would
-// trust; the file ends up hidden and nothing else. An empty image is never
-// written. Temporary files an interrupted start left are removed first.
-// True when the file is there afterwards.
-bool EnsureSkinLibraryFile(const std::wstring& directory, std::span<const uint8_t> image);
+// A file opened so that, while this object lives, nobody else can write,
+// rename or delete it. Move-only; closed when it goes.
+class HeldFile {
+ public:
+  HeldFile() = default;
+  explicit HeldFile(HANDLE handle) : handle_(handle) {}
+  ~HeldFile() { Close(); }
+  HeldFile(HeldFile&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
+  HeldFile& operator=(HeldFile&& other) noexcept {
+    if (this != &other) {
+      Close();
+      handle_ = std::exchange(other.handle_, nullptr);
+    }
+    return *this;
+  }
+  bool Valid() const { return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE; }
+  HANDLE Get() const { return handle_; }
+  // False when there was nothing to close or closing failed (for a file
+  // just written, its last data may not have reached the disk).
+  bool Close() {
+    const bool closed = Valid() && CloseHandle(handle_);
+    handle_ = nullptr;
+    return closed;
+  }
+
+ private:
+  HANDLE handle_ = nullptr;
+};
+
+// Makes directory\SkinH_EL.dll hold exactly image and returns it held: the
+// file loaded while it is held is the one checked here. A file of that name
+// with any other bytes (compared by size first, then byte by byte) is
+// replaced: the image is written to a temporary file in the same directory
+// (SkinH_EL.dll.<process id>.tmp) and renamed over it, so an interrupted
+// write never leaves a damaged library; the file ends up hidden and nothing
+// else. Temporary files an interrupted start left are removed first. Not
+// valid when the file cannot be made to hold the image; an empty image is
+// never written.
+HeldFile EnsureSkinLibraryFile(const std::wstring& directory, std::span<const uint8_t> image);
 
 using SkinData = std::function<std::span<const uint8_t>(int skinNumber)>;
 
@@ -38,13 +71,15 @@ class Win32SkinLibrary final : public SkinLibrary {
       : directory_(std::move(directory)), image_(image), skins_(std::move(skins)) {}
 
   void EnsureFile() override;
-  // The library stays loaded until the process ends: the skin lives in it.
+  // Loads only the file EnsureFile checked, while it still holds it. The
+  // library stays loaded until the process ends: the skin lives in it.
   bool Attach(int skinNumber) override;
 
  private:
   std::wstring directory_;
   std::span<const uint8_t> image_;
   SkinData skins_;
+  HeldFile file_;  // from EnsureFile until the library is loaded
   HMODULE module_ = nullptr;
   std::vector<unsigned char> skinBuffer_;  // the library may keep reading it
 };

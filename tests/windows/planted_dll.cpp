@@ -1,8 +1,9 @@
 // A DLL planted beside a program under the name of a system DLL that is no
-// KnownDLL (winmm.dll, comctl32.dll, msimg32.dll): when anything loads it,
-// it leaves "<its path>.loaded". It exports, as do-nothing stubs, what the
-// program imported from those three before it stopped importing them, so
-// that such a program starts with it.
+// KnownDLL (winmm.dll, comctl32.dll, msimg32.dll), or of the skin library
+// (SkinH_EL.dll): when anything loads it, it leaves "<its path>.loaded". It
+// exports, as do-nothing stubs, what the program imported from those three
+// before it stopped importing them, and the skin library's entry, so that
+// a program that takes it starts with it.
 #include <windows.h>
 
 namespace {
@@ -47,5 +48,8 @@ __declspec(dllexport) LRESULT WINAPI
 }
 __declspec(dllexport) BOOL WINAPI GradientFill(HDC, void*, ULONG, void*, ULONG, ULONG) {
   return FALSE;
+}
+__declspec(dllexport) int WINAPI SkinH_AttachRes(const void*, int, const char*, int, int, int) {
+  return 0;
 }
 }

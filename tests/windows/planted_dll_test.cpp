@@ -3,9 +3,17 @@
 // none of them is loaded, and Ravelin works. Wine prefers its built-in DLLs
 // to a file beside the program; "native, then built-in" for those names
 // gives the order Windows uses, in which the program's folder comes first.
+// The skin library, too, is only ever Ravelin's own.
+#include <windows.h>
+// After windows.h, which it needs.
+#include <tlhelp32.h>
+
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "gamelink/monitor.h"
 #include "tests/windows/driver.h"
@@ -102,6 +110,46 @@ TEST(PlantedDllTest, SystemDllsComeFromTheSystemFolderOnly) {
   for (const wchar_t* name : kPlantedNames) {
     EXPECT_FALSE(Exists(MarkOf(folder, name))) << "Ravelin loaded the planted " << name;
   }
+}
+
+std::vector<char> BytesOf(const std::wstring& path) {
+  std::ifstream file(path.c_str(), std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// Whether the process has the module at path (compared without case) loaded.
+bool HasLoaded(DWORD pid, const std::wstring& path) {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, pid);
+  if (snapshot == INVALID_HANDLE_VALUE) return false;
+  MODULEENTRY32W module{};
+  module.dwSize = sizeof module;
+  bool found = false;
+  for (BOOL more = Module32FirstW(snapshot, &module); more && !found;
+       more = Module32NextW(snapshot, &module)) {
+    found = lstrcmpiW(module.szExePath, path.c_str()) == 0;
+  }
+  CloseHandle(snapshot);
+  return found;
+}
+
+// A download folder may hold a stranger's SkinH_EL.dll, one that even has
+// the entry Ravelin calls. Ravelin puts its own library in its place before
+// it loads anything of that name.
+TEST(PlantedDllTest, OnlyRavelinsOwnSkinLibraryIsLoaded) {
+  ScratchFolder folder;
+  const std::wstring library = folder.Path() + L"SkinH_EL.dll";
+  ASSERT_TRUE(CopyFileW((ProgramFolder() + L"planted_dll.dll").c_str(), library.c_str(), TRUE));
+
+  Trainer trainer;
+  ASSERT_TRUE(trainer.Start(folder));
+  EXPECT_EQ(trainer.Title(), L"Ravelin v1.2（支持多版本）");
+  EXPECT_TRUE(HasLoaded(trainer.process().Pid(), library));
+  const std::vector<char> own = BytesOf(ProgramFolder() + L"..\\..\\app\\SkinH_EL.dll");
+  ASSERT_FALSE(own.empty());
+  EXPECT_EQ(BytesOf(library), own);
+  EXPECT_TRUE(GetFileAttributesW(library.c_str()) & FILE_ATTRIBUTE_HIDDEN);
+  EXPECT_TRUE(trainer.Stop());
+  EXPECT_FALSE(Exists(MarkOf(folder, L"SkinH_EL.dll"))) << "Ravelin loaded the planted library";
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // ravelin.exe from start to close, each run in a folder of its own: the skin
-// library file, the error path, the title and the locked about box, and a
-// few controls driven from outside as a user would.
+// library file and that only its own is loaded, the error path, the title and the locked about box,
+// and a few controls driven from outside as a user would.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -191,16 +191,62 @@ TEST(StartupTest, FirstStartWritesTheLibraryHiddenAndLaterStartsLeaveItAlone) {
   EXPECT_EQ(AttributesOf(library), static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN));
   std::printf("library written: %zu bytes\n", embedded.size());
 
-  // A file already there is used as it is: trailing bytes keep it loadable
-  // but make any rewrite visible.
-  std::vector<char> foreign = embedded;
-  foreign.insert(foreign.end(), {'n', 'o', 't', ' ', 'o', 'u', 'r', 's'});
+  // A later start finds its own bytes there and leaves the file alone: a
+  // rewrite would hide it again.
   SetFileAttributesW(library.c_str(), FILE_ATTRIBUTE_NORMAL);
-  ASSERT_TRUE(WriteAll(library, foreign));
-  ASSERT_EQ(AttributesOf(library), 0u);
   RunAndClose(folder);
-  EXPECT_EQ(ReadAll(library), foreign);
+  EXPECT_EQ(ReadAll(library), embedded);
   EXPECT_EQ(AttributesOf(library), 0u);
+}
+
+// Whatever else bears the name (a stranger's DLL in a download folder, the
+// library of another version of Ravelin, a damaged file) is replaced with
+// the program's own library before anything of that name is loaded.
+TEST(StartupTest, AnyOtherFileOfTheNameIsReplacedWithTheOwnLibrary) {
+  const std::vector<char> embedded = ReadAll(FromBuild(SKIN_LIBRARY));
+  ASSERT_GT(embedded.size(), 0x100u);
+  // One byte of the DOS stub's text: the file still loads, and is the same size.
+  std::vector<char> oneByteOff = embedded;
+  oneByteOff[0x60] ^= 0x20;
+  std::vector<char> longer = embedded;
+  longer.insert(longer.end(), {'n', 'o', 't', ' ', 'o', 'u', 'r', 's'});
+  const struct {
+    const wchar_t* name;
+    std::vector<char> bytes;
+  } cases[] = {
+      {L"no-entry", ReadAll(FromBuild(NO_ENTRY_LIBRARY))},
+      {L"one-byte-off", oneByteOff},
+      {L"longer", longer},
+      {L"shorter", std::vector<char>(embedded.begin(), embedded.end() - 1)},
+      {L"empty", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::wstring folder = MakeProgramFolder(c.name);
+    const std::wstring library = folder + L"\\SkinH_EL.dll";
+    ASSERT_TRUE(WriteAll(library, c.bytes));
+    RunAndClose(folder);
+    EXPECT_EQ(ReadAll(library), embedded);
+    EXPECT_EQ(AttributesOf(library), static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN));
+  }
+}
+
+// Held open by another program that lets nobody delete it, the file cannot
+// be replaced; it is not loaded either, though it has the entry.
+TEST(StartupTest, AFileThatCannotBeReplacedIsNeverLoaded) {
+  const std::wstring folder = MakeProgramFolder(L"held");
+  const std::wstring library = folder + L"\\SkinH_EL.dll";
+  const std::wstring mark = library + L".loaded";
+  DeleteFileW(mark.c_str());
+  ASSERT_TRUE(CopyFileW(FromBuild(PLANTED_LIBRARY).c_str(), library.c_str(), FALSE));
+  const std::vector<char> planted = ReadAll(library);
+  HANDLE held = CreateFileW(library.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  ExpectSkinLibraryError(folder);
+  CloseHandle(held);
+  EXPECT_EQ(GetFileAttributesW(mark.c_str()), INVALID_FILE_ATTRIBUTES) << "the planted file ran";
+  EXPECT_EQ(ReadAll(library), planted);
 }
 
 // A program that carries no library image never writes an empty DLL that
@@ -208,30 +254,12 @@ TEST(StartupTest, FirstStartWritesTheLibraryHiddenAndLaterStartsLeaveItAlone) {
 TEST(StartupTest, AnEmptyImageIsNeverWritten) {
   const std::wstring folder = MakeProgramFolder(L"empty-image");
   const std::wstring library = folder + L"\\SkinH_EL.dll";
-  EXPECT_FALSE(EnsureSkinLibraryFile(folder, {}));
+  EXPECT_FALSE(EnsureSkinLibraryFile(folder, {}).Valid());
   EXPECT_EQ(GetFileAttributesW(library.c_str()), INVALID_FILE_ATTRIBUTES);
   WIN32_FIND_DATAW found;
   HANDLE search = FindFirstFileW((library + L"*").c_str(), &found);
   EXPECT_EQ(search, INVALID_HANDLE_VALUE);
   if (search != INVALID_HANDLE_VALUE) FindClose(search);
-}
-
-TEST(StartupTest, ALibraryWithoutTheEntryEndsWithTheErrorText) {
-  const std::wstring folder = MakeProgramFolder(L"no-entry");
-  const std::wstring library = folder + L"\\SkinH_EL.dll";
-  ASSERT_TRUE(CopyFileW(FromBuild(NO_ENTRY_LIBRARY).c_str(), library.c_str(), FALSE));
-  const std::vector<char> before = ReadAll(library);
-  ExpectSkinLibraryError(folder);
-  EXPECT_EQ(ReadAll(library), before);
-}
-
-TEST(StartupTest, AFileThatIsNoLibraryIsKeptAndEndsWithTheErrorText) {
-  const std::wstring folder = MakeProgramFolder(L"garbage");
-  const std::wstring library = folder + L"\\SkinH_EL.dll";
-  const std::vector<char> garbage = {'M', 'Z', 0, 1, 2, 3};
-  ASSERT_TRUE(WriteAll(library, garbage));
-  ExpectSkinLibraryError(folder);
-  EXPECT_EQ(ReadAll(library), garbage);
 }
 
 TEST(StartupTest, AFolderThatCannotBeWrittenEndsWithTheErrorText) {
