@@ -14,6 +14,13 @@ using AttachResEntry = int(WINAPI*)(unsigned char* data, int length, const char*
 
 constexpr wchar_t kTemporarySuffix[] = L".tmp";
 
+// A rename that something holds up is tried again for about a second.
+constexpr int kRenamePauses = 10;
+constexpr DWORD kRenamePauseMs = 100;
+// Renames that went through but whose file did not hold the image when
+// checked (someone else kept writing the name): not tried forever.
+constexpr int kRenames = 2;
+
 // Opened for reading by anyone, and for writing, renaming or deleting by
 // nobody, until it is closed.
 HeldFile OpenHeld(const std::wstring& path) {
@@ -108,22 +115,37 @@ HeldFile EnsureSkinLibraryFile(const std::wstring& directory, std::span<const ui
   // One name per process, so two starts at once never write the same file.
   const std::wstring temporary =
       path + L"." + std::to_wstring(GetCurrentProcessId()) + kTemporarySuffix;
-  HeldFile file = OpenHeld(path);
-  if (file.Valid() && Holds(file, image)) return file;
-  file.Close();
-  // A file of any other content is replaced, whoever put it there: a
-  // stranger's DLL of this name, or the library of another version.
-  if (!WriteWhole(temporary, image) ||
-      !MoveFileExW(temporary.c_str(), path.c_str(),
-                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    DeleteFileW(temporary.c_str());
-  } else {
-    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_HIDDEN);
+  bool written = false;  // the temporary file holds the image
+  int renames = 0;
+  for (int pauses = 0;;) {
+    // Checked on every turn: another start may have put its own file there
+    // meanwhile, and only a file with the image's bytes is ever returned.
+    if (HeldFile file = OpenHeld(path); file.Valid() && Holds(file, image)) {
+      if (written) DeleteFileW(temporary.c_str());
+      return file;
+    }
+    // A file of any other content is replaced, whoever put it there: a
+    // stranger's DLL of this name, or the library of another version.
+    if (renames == kRenames) break;
+    if (!written && !(written = WriteWhole(temporary, image))) {
+      DeleteFileW(temporary.c_str());
+      break;
+    }
+    if (MoveFileExW(temporary.c_str(), path.c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      written = false;
+      ++renames;
+      SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_HIDDEN);
+      continue;
+    }
+    // A scanner, or another program, holding either file lets go soon;
+    // anything else will not change by waiting.
+    const DWORD error = GetLastError();
+    if (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED) break;
+    if (pauses++ == kRenamePauses) break;
+    Sleep(kRenamePauseMs);
   }
-  // Checked again: another start may have put its own file there meanwhile,
-  // and only a file with the image's bytes is ever returned.
-  file = OpenHeld(path);
-  if (file.Valid() && Holds(file, image)) return file;
+  if (written) DeleteFileW(temporary.c_str());
   return {};
 }
 

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/startup.h"
@@ -260,6 +261,29 @@ TEST(StartupTest, AnEmptyImageIsNeverWritten) {
   HANDLE search = FindFirstFileW((library + L"*").c_str(), &found);
   EXPECT_EQ(search, INVALID_HANDLE_VALUE);
   if (search != INVALID_HANDLE_VALUE) FindClose(search);
+}
+
+// A virus scanner may hold a file for a moment, and a held file cannot be
+// renamed over. Here the file is held when start-up begins and let go soon
+// after: the rename is tried again, and the library is in place.
+TEST(StartupTest, AReplaceHeldUpForAMomentIsTriedAgain) {
+  const std::wstring folder = MakeProgramFolder(L"held-briefly");
+  const std::wstring library = folder + L"\\SkinH_EL.dll";
+  ASSERT_TRUE(WriteAll(library, {'M', 'Z', 'o', 'l', 'd'}));
+  const std::vector<char> embedded = ReadAll(FromBuild(SKIN_LIBRARY));
+  ASSERT_FALSE(embedded.empty());
+  HANDLE held = CreateFileW(library.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  std::thread scanner([held] {
+    Sleep(200);
+    CloseHandle(held);
+  });
+  const HeldFile file = EnsureSkinLibraryFile(
+      folder, {reinterpret_cast<const uint8_t*>(embedded.data()), embedded.size()});
+  scanner.join();
+  EXPECT_TRUE(file.Valid());
+  EXPECT_EQ(ReadAll(library), embedded);
 }
 
 TEST(StartupTest, AFolderThatCannotBeWrittenEndsWithTheErrorText) {
