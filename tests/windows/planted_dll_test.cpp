@@ -117,7 +117,14 @@ std::vector<char> BytesOf(const std::wstring& path) {
   return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-// Whether the process has the module at path (compared without case) loaded.
+std::wstring LongPath(const std::wstring& path) {
+  wchar_t full[MAX_PATH] = L"";
+  const DWORD length = GetLongPathNameW(path.c_str(), full, MAX_PATH);
+  return length > 0 && length < MAX_PATH ? full : path;
+}
+
+// Whether the process has the module at path loaded (a temp folder may be
+// named in its short form on one side).
 bool HasLoaded(DWORD pid, const std::wstring& path) {
   HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, pid);
   if (snapshot == INVALID_HANDLE_VALUE) return false;
@@ -126,7 +133,7 @@ bool HasLoaded(DWORD pid, const std::wstring& path) {
   bool found = false;
   for (BOOL more = Module32FirstW(snapshot, &module); more && !found;
        more = Module32NextW(snapshot, &module)) {
-    found = lstrcmpiW(module.szExePath, path.c_str()) == 0;
+    found = lstrcmpiW(LongPath(module.szExePath).c_str(), LongPath(path).c_str()) == 0;
   }
   CloseHandle(snapshot);
   return found;
