@@ -23,8 +23,9 @@ std::wstring ProgramDirectory();
 // executable); empty when the program carries none.
 std::span<const uint8_t> EmbeddedSkinLibrary();
 
-// A file opened so that, while this object lives, nobody else can write,
-// rename or delete it. Move-only; closed when it goes.
+// An open file, closed when this goes. The skin library file is opened
+// sharing reads only: while it is held, nobody else can write, rename or
+// delete it.
 class HeldFile {
  public:
   HeldFile() = default;
