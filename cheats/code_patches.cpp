@@ -8,6 +8,7 @@
 #include "cheats/code_write.h"
 #include "cheats/multipliers.h"
 #include "gamelink/denied_write_notice.h"
+#include "ui/control_table.h"
 
 namespace ravelin {
 namespace {
@@ -116,18 +117,18 @@ constexpr PatchWrite kMoney2Off[] = {
 };
 
 constexpr PatchSwitch kSwitches[] = {
-    {L"选择框_全屏清怪", L"全屏清怪1", EditionSet::kSet1, kPrompt1, 0x51D241, 7, kKillSiteBytes,
-     0x16E000, 21, 20, kKill1On, kKill1Off},
-    {L"选择框_全屏清怪2", L"全屏清怪2", EditionSet::kSet2, kPrompt3, 0x51D231, 7, kKillSiteBytes,
-     0x16E000, 21, 20, kKill2On, kKill2Off},
-    {L"选择框_经验倍数1", L"经验倍数1", EditionSet::kSet1, kPrompt1, 0x51D31B, 6,
-     kExperienceSiteBytes, 0x16E015, 15, 15, kExperience1On, kExperience1Off},
-    {L"选择框_经验倍数2", L"经验倍数2", EditionSet::kSet2, kPrompt4, 0x51D30B, 6,
-     kExperienceSiteBytes, 0x16E014, 16, 15, kExperience2On, kExperience2Off},
-    {L"选择框_金钱倍数1", L"金钱倍数1", EditionSet::kSet1, kPrompt2, 0x53BEEE, 6, kMoneySiteBytes,
-     0x16E024, 16, 15, kMoney1On, kMoney1Off},
-    {L"选择框_金钱倍数2", L"金钱倍数2", EditionSet::kSet2, kPrompt4, 0x53BEDE, 6, kMoneySiteBytes,
-     0x16E024, 16, 15, kMoney2On, kMoney2Off},
+    {L"选择框_全屏清怪", EditionSet::kSet1, kPrompt1, 0x51D241, 7, kKillSiteBytes, 0x16E000, 21, 20,
+     kKill1On, kKill1Off},
+    {L"选择框_全屏清怪2", EditionSet::kSet2, kPrompt3, 0x51D231, 7, kKillSiteBytes, 0x16E000, 21,
+     20, kKill2On, kKill2Off},
+    {L"选择框_经验倍数1", EditionSet::kSet1, kPrompt1, 0x51D31B, 6, kExperienceSiteBytes, 0x16E015,
+     15, 15, kExperience1On, kExperience1Off},
+    {L"选择框_经验倍数2", EditionSet::kSet2, kPrompt4, 0x51D30B, 6, kExperienceSiteBytes, 0x16E014,
+     16, 15, kExperience2On, kExperience2Off},
+    {L"选择框_金钱倍数1", EditionSet::kSet1, kPrompt2, 0x53BEEE, 6, kMoneySiteBytes, 0x16E024, 16,
+     15, kMoney1On, kMoney1Off},
+    {L"选择框_金钱倍数2", EditionSet::kSet2, kPrompt4, 0x53BEDE, 6, kMoneySiteBytes, 0x16E024, 16,
+     15, kMoney2On, kMoney2Off},
 };
 
 struct Range {
@@ -271,7 +272,8 @@ bool IdleByteOfOther(const std::vector<const PatchSwitch*>& inForce, const CodeA
 
 std::wstring ConflictText(const PatchSwitch& other) {
   std::wstring text(kPatchConflictHead);
-  text += other.caption;
+  // The other switch by the text its box shows.
+  if (const ControlRow* box = FindControl(other.box)) text += box->text;
   text += kPatchConflictTail;
   return text;
 }

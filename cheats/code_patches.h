@@ -29,7 +29,6 @@ struct PatchWrite {
 
 struct PatchSwitch {
   std::wstring_view box;
-  std::wstring_view caption;
   EditionSet set;
   std::wstring_view prompt;
   uint32_t site;
@@ -61,7 +60,7 @@ inline constexpr std::wstring_view kUnpatchBusyText =
 inline constexpr std::wstring_view kUnpatchNoAccessText =
     L"无法暂停游戏以安全地还原代码，此功能仍然开启！";
 inline constexpr std::wstring_view kUnpatchWriteFailedText = L"还原游戏代码失败，此功能仍然开启！";
-// Followed by the other switch's caption and kPatchConflictTail.
+// Followed by the text of the other switch's box and kPatchConflictTail.
 inline constexpr std::wstring_view kPatchConflictHead = L"此功能与已开启的“";
 inline constexpr std::wstring_view kPatchConflictTail =
     L"”共用同一段代码，请先关闭它，游戏未作任何修改！";
