@@ -159,10 +159,8 @@ std::optional<int32_t> GameSession::TryReadInt32(std::string_view addressText) c
 }
 bool GameSession::RefusesAccess() const {
   if (!HasGame() || !StillAttached()) return false;
-  const ProcessToken process = port_->Open(target_.pid);
-  const bool denied = process == 0 && port_->LastOpenDenied();
-  if (process != 0) port_->Close(process);
-  return denied;
+  return WithProcess(*port_, target_.pid,
+                     [&](ProcessToken process) { return process == 0 && port_->LastOpenDenied(); });
 }
 bool GameSession::ReadBytes(uint32_t address, uint8_t* out, size_t size) const {
   return ReadTarget(*port_, *attachment_, target_, held_, address, out, size);

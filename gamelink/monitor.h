@@ -20,7 +20,6 @@
 // it belongs.
 #pragma once
 
-#include <array>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
