@@ -158,9 +158,21 @@ std::optional<int32_t> GameSession::TryReadInt32(std::string_view addressText) c
   return LittleEndianInt32(bytes);
 }
 bool GameSession::RefusesAccess() const {
-  if (!HasGame() || !StillAttached()) return false;
-  return WithProcess(*port_, target_.pid,
-                     [&](ProcessToken process) { return process == 0 && port_->LastOpenDenied(); });
+  if (!HasGame() || target_.identity == 0) return false;
+  const auto refuses = [&] {
+    // A refused open tells nothing of which process refused: the id is kept
+    // (so the system gives it to no other process meanwhile) and checked to
+    // be the game's, as every transfer checks it, before the open is asked.
+    const ProcessToken kept = port_->Hold(target_.pid);
+    if (kept == 0) return false;
+    const bool game = port_->CreationTime(kept) == target_.identity;
+    const bool denied = game && WithProcess(*port_, target_.pid, [&](ProcessToken process) {
+                          return process == 0 && port_->LastOpenDenied();
+                        });
+    port_->Close(kept);
+    return denied;
+  };
+  return held_ ? refuses() : attachment_->WhileAttached(target_, refuses);
 }
 bool GameSession::ReadBytes(uint32_t address, uint8_t* out, size_t size) const {
   return ReadTarget(*port_, *attachment_, target_, held_, address, out, size);

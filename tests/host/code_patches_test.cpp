@@ -302,6 +302,20 @@ TEST_F(CodePatchTest, AGameThatRefusesToBeOpenedIsToldAsSuch) {
   EXPECT_TRUE(writer.Events().empty());
 }
 
+// The game quit and its id went at once to a process that refuses Ravelin:
+// that process is not the game, and the player is not told about rights.
+TEST_F(CodePatchTest, AnIdReusedByAProcessThatRefusesIsNotToldAsTheGame) {
+  InstallEdition(EditionSet::kSet1);
+  ASSERT_TRUE(port.ReuseProcessId(kGame));
+  port.Deny(kGame);
+  SwitchOn(L"选择框_金钱倍数1");
+  EXPECT_FALSE(form.Checked(L"选择框_金钱倍数1"));
+  ASSERT_EQ(prompt.Boxes().size(), 2u);
+  EXPECT_EQ(prompt.Boxes()[1].text, kPatchNotFitText);
+  EXPECT_TRUE(port.Writes().empty());
+  EXPECT_EQ(port.OpenCount(), 0u);
+}
+
 TEST_F(CodePatchTest, NoGameMeansNoWriteAndNoSuspendOfAnything) {
   InstallEdition(EditionSet::kSet1);
   for (int32_t none : {-1, 0, FakeProcessPort::kOwnPid}) {
