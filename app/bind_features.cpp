@@ -16,6 +16,7 @@ std::unique_ptr<GameLink> BindFeatures(const FeatureContext& context) {
   BindCodePatches(context.form, context.game, context.prompt, context.codeWriter);
   BindMultipliers(context.form, context.game, context.codeWriter);
   BindFlagSwitches(context.form, context.game);
+  BindReportLink(context.form, context.guides, context.prompt);
   // The HP and MP guards are bound by the game link itself.
   return std::make_unique<GameLink>(context.form, context.mainWindow, context.processes,
                                     context.windows, context.attachment);

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "app/report_link.h"
 #include "cheats/code_writer_port.h"
 #include "gamelink/game_access.h"
 #include "gamelink/game_link.h"
@@ -25,6 +26,7 @@ struct FeatureContext {
   WindowPort& windows;
   GameAttachment& attachment;  // the one game the monitor holds; game reads it
   WindowHandle mainWindow;
+  GuideShelf& guides;  // the players' guide beside the program, for the contact line
 };
 
 // Binds the handlers of every feature, before the window's created handler

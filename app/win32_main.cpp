@@ -7,6 +7,7 @@
 #include "app/bind_features.h"
 #include "app/startup.h"
 #include "app/switch_keys.h"
+#include "app/win32_guide_shelf.h"
 #include "app/win32_skin_library.h"
 #include "app/win32_switch_keys.h"
 #include "cheats/win32_code_writer_port.h"
@@ -76,9 +77,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
   GameAccess game(port, attachment);
   Win32CodeWriterPort codeWriter;
   Win32WindowPort windows;
+  Win32GuideShelf guides(directory);
   std::unique_ptr<GameLink> gameLink =
       BindFeatures({view, game, prompt, codeWriter, port, windows, attachment,
-                    reinterpret_cast<WindowHandle>(view.Window())});
+                    reinterpret_cast<WindowHandle>(view.Window()), guides});
 
   Win32FeedbackSounds sounds;
   KeyDispatcher keyDispatcher(view, game, codeWriter, sounds, prompt);

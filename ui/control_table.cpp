@@ -45,7 +45,7 @@ constexpr ControlRow kControls[] = {
     {L"标签4", ControlKind::kLabel, L"选择夹1", 0, 24, 125, 80, 24, L"人物MP：", FontId::kKai12, kDefaultColour, kDefaultColour, 0, FormEvent::kNone},
     {L"分组框4", ControlKind::kGroupBox, L"选择夹1", 0, 13, 201, 187, 148, L"传送", FontId::kKai14, kDefaultColour, kDefaultColour, 0, FormEvent::kNone},
     {L"标签56", ControlKind::kLabel, L"选择夹1", 0, 213, 350, 43, 24, L"联系我：", FontId::kSystem, kDefaultColour, kDefaultColour, 0, FormEvent::kNone},
-    {L"超级链接框1", ControlKind::kHyperlink, L"选择夹1", 0, 256, 350, 168, 24, L"ravelin-trainer@users.noreply.example", FontId::kSong12, kDefaultColour, kDefaultColour, 0, FormEvent::kNone},
+    {L"超级链接框1", ControlKind::kHyperlink, L"选择夹1", 0, 256, 350, 168, 24, L"报告问题（见玩家指南）", FontId::kSong12, kDefaultColour, kDefaultColour, 0, FormEvent::kClicked},
     {L"标签31", ControlKind::kLabel, L"选择夹1", 0, 13, 352, 186, 40, L"", FontId::kKai20, kDefaultColour, kDefaultColour, kCentred | kBorder | kGradient, FormEvent::kNone},
     {L"标签_经验", ControlKind::kLabel, L"分组框1", 0, 92, 44, 80, 24, L"0", FontId::kKai14, Rgb(0x0060C0), kDefaultColour, 0, FormEvent::kNone},
     {L"标签_HP", ControlKind::kLabel, L"分组框1", 0, 92, 69, 80, 24, L"0/0", FontId::kKai14, Rgb(0xFF0000), kDefaultColour, 0, FormEvent::kNone},

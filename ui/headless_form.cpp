@@ -158,6 +158,7 @@ void HeadlessForm::Click(std::wstring_view control) {
       state.checked = true;
       break;
     case ControlKind::kButton:
+    case ControlKind::kHyperlink:
       break;
     default:
       return;

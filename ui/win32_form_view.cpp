@@ -1,7 +1,6 @@
 #include "ui/win32_form_view.h"
 
 #include <commctrl.h>
-#include <shellapi.h>
 
 #include <algorithm>
 
@@ -616,10 +615,7 @@ void Win32FormView::OnCommand(WPARAM wParam, LPARAM lParam) {
       if (code == CBN_SELCHANGE) Raise(child->row->name, FormEvent::kSelectionChanged);
       break;
     case ControlKind::kHyperlink:
-      if (code == STN_CLICKED) {
-        const std::wstring target = L"mailto:" + WindowText(child->hwnd);
-        ShellExecuteW(window_, L"open", target.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
-      }
+      if (code == STN_CLICKED) Raise(child->row->name, FormEvent::kClicked);
       break;
     default:
       break;

@@ -9,6 +9,7 @@
 #include "app/bind_features.h"
 #include "gamelink/globals.h"
 #include "tests/support/fake_code_writer_port.h"
+#include "tests/support/fake_guide_shelf.h"
 #include "tests/support/fake_process_port.h"
 #include "tests/support/fake_window_port.h"
 #include "tests/support/scripted_prompt.h"
@@ -213,8 +214,9 @@ TEST(ControlTableTest, BindingGivesEveryDeclaredEventItsHandlerAndNoOther) {
   testing::ScriptedPrompt prompt;
   testing::FakeCodeWriterPort codeWriter(port);
   testing::FakeWindowPort windows;
+  testing::FakeGuideShelf guides;
   const auto gameLink =
-      BindFeatures({form, game, prompt, codeWriter, port, windows, attachment, 1});
+      BindFeatures({form, game, prompt, codeWriter, port, windows, attachment, 1, guides});
   for (const ControlRow& row : MainWindowControls()) {
     SCOPED_TRACE(Utf8(row.name));
     for (FormEvent event :
@@ -234,13 +236,14 @@ TEST(ControlTableTest, BindingGivesEveryDeclaredEventItsHandlerAndNoOther) {
 TEST(ControlTableTest, EveryControlThatActsOnTheGameIsAFeatureControl) {
   // A control with a handler that stayed enabled without a game would act on
   // nothing, or on the next game before the player saw it loaded. Besides
-  // those: the guard thresholds and the list of recorded places.
+  // those: the guard thresholds and the list of recorded places. The contact
+  // line opens the players' guide, with or without a game.
   std::set<std::wstring_view> features(FeatureControls().begin(), FeatureControls().end());
   std::vector<std::wstring_view> checkBoxes;
   for (const ControlRow& row : MainWindowControls()) {
     SCOPED_TRACE(Utf8(row.name));
-    const bool acts =
-        row.event != FormEvent::kNone || kThresholdBoxes.count(row.name) || row.name == L"列表框1";
+    const bool acts = (row.event != FormEvent::kNone && row.name != kReportLink) ||
+                      kThresholdBoxes.count(row.name) || row.name == L"列表框1";
     EXPECT_EQ((row.flags & kFeature) != 0, acts);
     EXPECT_EQ(features.count(row.name), acts ? 1u : 0u);
     if (row.kind == ControlKind::kCheckBox) checkBoxes.push_back(row.name);

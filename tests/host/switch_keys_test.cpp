@@ -8,6 +8,7 @@
 #include "app/bind_features.h"
 #include "gamelink/denied_write_notice.h"
 #include "tests/support/fake_code_writer_port.h"
+#include "tests/support/fake_guide_shelf.h"
 #include "tests/support/fake_process_port.h"
 #include "tests/support/fake_window_port.h"
 #include "tests/support/scripted_prompt.h"
@@ -74,8 +75,9 @@ struct Trainer {
   GameAccess game{notice, attached};
   testing::FakeCodeWriterPort writer{port};
   testing::FakeWindowPort windows;
+  testing::FakeGuideShelf guides;
   std::unique_ptr<GameLink> link =
-      BindFeatures({form, game, prompt, writer, port, windows, attached, 1});
+      BindFeatures({form, game, prompt, writer, port, windows, attached, 1, guides});
   RecordedSounds sounds;
   KeyDispatcher keys{form, game, writer, sounds, prompt};
 };

@@ -146,10 +146,10 @@ TEST_F(FormViewTest, FontsAreBoldGb2312CharacterHeights) {
 // buttons (after the skin's box and gap), buttons (after their text margins),
 // group box captions and the tab captions, in width and in line height. A
 // pixel of slack covers the side bearing of a closing full-width colon.
-// Two texts are wider than the table makes their controls at any DPI (also
-// at 96): "联系我：" (four CJK characters in 43 pixels) and the contact address.
+// One text is wider than the table makes its control at any DPI (also at
+// 96): "联系我：", four CJK characters in 43 pixels.
 TEST_F(FormViewTest, NoTextIsClipped) {
-  const std::wstring_view tooWideByTable[] = {L"标签56", L"超级链接框1"};
+  const std::wstring_view tooWideByTable[] = {L"标签56"};
   HDC dc = GetDC(view->Window());
   const auto extent = [&](HWND hwnd, std::wstring_view text) {
     HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0)));
@@ -174,6 +174,9 @@ TEST_F(FormViewTest, NoTextIsClipped) {
     if (row.kind == ControlKind::kGroupBox) room -= 2 * Px(8 + 4);
     const SIZE text = extent(hwnd, row.text.substr(0, row.text.find_last_not_of(L' ') + 1));
     EXPECT_LE(text.cx, room + 1) << GetDlgCtrlID(hwnd) << " is " << client.right << " wide";
+    if (row.kind == ControlKind::kHyperlink) {
+      std::printf("contact line: %ld of %d pixels\n", text.cx, room);
+    }
     EXPECT_LE(text.cy, client.bottom) << GetDlgCtrlID(hwnd) << " is " << client.bottom << " tall";
   }
   HWND tab = Control(L"选择夹1");
@@ -325,6 +328,20 @@ TEST_F(FormViewTest, CheckedWriteRaisesNothingAndAClickSeesTheNewState) {
   SendMessageW(Control(L"选择框_隐身模式"), BM_CLICK, 0, 0);
   SendMessageW(Control(L"选择框_隐身模式"), BM_CLICK, 0, 0);
   EXPECT_EQ(seen, (std::vector<bool>{true, false}));
+}
+
+// The contact line is a static control: a mouse click on it is its clicked
+// event, with or without a game.
+TEST_F(FormViewTest, AClickOnTheContactLineIsItsClickedEvent) {
+  int clicks = 0;
+  view->On(L"超级链接框1", FormEvent::kClicked, [&] { ++clicks; });
+  HWND link = Control(L"超级链接框1");
+  EXPECT_TRUE(GetWindowLongW(link, GWL_STYLE) & SS_NOTIFY);
+  const LPARAM at = MAKELPARAM(Px(8), Px(8));
+  SendMessageW(link, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  SendMessageW(link, WM_LBUTTONUP, 0, at);
+  Pump();
+  EXPECT_EQ(clicks, 1);
 }
 
 TEST_F(FormViewTest, RadioButtonsClearOnlyTheirOwnGroupBox) {
