@@ -1,5 +1,7 @@
 #include "app/report_link.h"
 
+#include <cwctype>
+
 namespace ravelin {
 namespace {
 
@@ -69,7 +71,18 @@ std::wstring FileUrl(std::wstring_view path, std::wstring_view fragment) {
   return url;
 }
 
-std::wstring ViewerCommandLine(std::wstring_view command, std::wstring_view url) {
+std::wstring ViewerCommandLine(std::wstring_view command, std::wstring_view path,
+                               std::wstring_view section) {
+  // The program: the first word, or what the opening quotes hold.
+  const bool quoted = command.starts_with(L'"');
+  const size_t end = command.find(quoted ? L'"' : L' ', quoted ? 1 : 0);
+  std::wstring program(
+      command.substr(quoted ? 1 : 0, end == command.npos ? command.npos : end - quoted));
+  for (wchar_t& c : program) c = static_cast<wchar_t>(towlower(c));
+  const bool winebrowser =
+      program.ends_with(L"winebrowser.exe") || program.ends_with(L"winebrowser");
+  const std::wstring target = winebrowser ? std::wstring(path) : FileUrl(path, section);
+
   std::wstring line;
   bool placed = false;
   for (size_t i = 0; i < command.size(); ++i) {
@@ -77,7 +90,9 @@ std::wstring ViewerCommandLine(std::wstring_view command, std::wstring_view url)
     if (command[i] != L'%' || !next) {
       line += command[i];
     } else if (next == L'1' || next == L'L' || next == L'l') {
-      line += url;
+      // A path with spaces stays one argument.
+      const bool wrap = target.find(L' ') != target.npos && (i == 0 || command[i - 1] != L'"');
+      line += wrap ? L'"' + target + L'"' : target;
       placed = true;
       ++i;
     } else if ((next >= L'2' && next <= L'9') || next == L'*') {

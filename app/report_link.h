@@ -41,10 +41,14 @@ void BindReportLink(Form& form, GuideShelf& guides, Prompt& prompt);
 // percent-encoded as UTF-8, so the URL holds no space, quote or "#" of its own.
 std::wstring FileUrl(std::wstring_view path, std::wstring_view fragment);
 
-// The command line that opens url with a viewer registered as command: its
-// %1 or %L (the file to open) replaced by url, and the arguments it is not
-// given (%2 to %9, %*) left out. Empty when the command has no place for the
-// file: the viewer then cannot be given a URL.
-std::wstring ViewerCommandLine(std::wstring_view command, std::wstring_view url);
+// The command line that shows the file at path, at the section, with a
+// viewer registered as command: its %1 or %L (the file to open) replaced by
+// the file's URL, and the arguments it is not given (%2 to %9, %*) left out.
+// Wine's winebrowser gets the path instead: it hands a file: URL with a
+// fragment on unconverted (file://C:\...), which no browser opens, and
+// garbles escaped non-ASCII names, so there the guide opens at its top. Empty
+// when the command has no place for the file.
+std::wstring ViewerCommandLine(std::wstring_view command, std::wstring_view path,
+                               std::wstring_view section);
 
 }  // namespace ravelin

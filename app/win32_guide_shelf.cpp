@@ -42,7 +42,7 @@ bool Win32GuideShelf::Show(std::wstring_view name, std::wstring_view section) {
   // so the viewer registered for the guide's type is started with the URL.
   const size_t dot = file.rfind(L'.');
   const std::wstring extension = dot == file.npos ? std::wstring() : file.substr(dot);
-  std::wstring command = ViewerCommandLine(AssociatedCommand(extension), FileUrl(path, section));
+  std::wstring command = ViewerCommandLine(AssociatedCommand(extension), path, section);
   if (!command.empty()) {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;

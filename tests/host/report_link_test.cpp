@@ -90,27 +90,33 @@ TEST(ReportLinkTest, FileUrlsEncodeEverythingButThePathsOwnCharacters) {
 }
 
 TEST(ReportLinkTest, TheViewersCommandGetsTheUrlForItsFile) {
-  constexpr std::wstring_view kUrl = L"file:///C:/g.html#%E6%8A%A5";
+  constexpr std::wstring_view kPath = L"C:\\我的 游戏\\g.html";
+  constexpr std::wstring_view kUrl =
+      L"file:///C:/%E6%88%91%E7%9A%84%20%E6%B8%B8%E6%88%8F/g.html#%E6%8A%A5";
   const struct {
-    std::wstring_view command, line;
+    std::wstring_view command;
+    std::wstring line;
   } cases[] = {
       {L"\"C:\\Program Files\\Google\\Chrome\\Application\\chrome.exe\" --single-argument %1",
-       L"\"C:\\Program Files\\Google\\Chrome\\Application\\chrome.exe\" --single-argument "
-       L"file:///C:/g.html#%E6%8A%A5"},
+       L"\"C:\\Program Files\\Google\\Chrome\\Application\\chrome.exe\" --single-argument " +
+           std::wstring(kUrl)},
       {L"\"C:\\Program Files\\Mozilla Firefox\\firefox.exe\" -osint -url \"%1\"",
-       L"\"C:\\Program Files\\Mozilla Firefox\\firefox.exe\" -osint -url "
-       L"\"file:///C:/g.html#%E6%8A%A5\""},
+       L"\"C:\\Program Files\\Mozilla Firefox\\firefox.exe\" -osint -url \"" + std::wstring(kUrl) +
+           L"\""},
+      {L"iexplore.exe %L %*", L"iexplore.exe " + std::wstring(kUrl) + L" "},
+      {L"viewer.exe \"%1\" %2 100%", L"viewer.exe \"" + std::wstring(kUrl) + L"\"  100%"},
+      // Wine's viewer gets the path, quoted once.
       {L"\"C:\\windows\\system32\\winebrowser.exe\" \"%1\"",
-       L"\"C:\\windows\\system32\\winebrowser.exe\" \"file:///C:/g.html#%E6%8A%A5\""},
-      {L"iexplore.exe %L %*", L"iexplore.exe file:///C:/g.html#%E6%8A%A5 "},
-      {L"viewer.exe \"%1\" %2 100%", L"viewer.exe \"file:///C:/g.html#%E6%8A%A5\"  100%"},
-      // No place for the file: the viewer cannot be given the URL.
+       L"\"C:\\windows\\system32\\winebrowser.exe\" \"C:\\我的 游戏\\g.html\""},
+      {L"C:\\windows\\system32\\WineBrowser.exe %1",
+       L"C:\\windows\\system32\\WineBrowser.exe \"C:\\我的 游戏\\g.html\""},
+      // No place for the file: the viewer cannot be given it.
       {L"\"C:\\Program Files\\Viewer\\viewer.exe\"", L""},
       {L"viewer.exe %2", L""},
       {L"", L""},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(ViewerCommandLine(c.command, kUrl), c.line) << Utf8(c.command);
+    EXPECT_EQ(ViewerCommandLine(c.command, kPath, L"报"), c.line) << Utf8(c.command);
   }
 }
 

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/report_link.h"
 #include "app/startup.h"
 #include "app/win32_skin_library.h"
 #include "tests/windows/deadline.h"
@@ -363,6 +364,94 @@ TEST(StartupTest, ControlsRespondToTheUser) {
     EXPECT_EQ(rect.right - rect.left, expected.w);
     EXPECT_EQ(rect.bottom - rect.top, expected.h);
   }
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(program.WaitForExit(), 0u);
+}
+
+// Registers the guide viewer as the "open" command of .html files, writing
+// what it is given to record; undone when the object goes. In the classes
+// root itself: Wine's takes no keys from HKCU\Software\Classes.
+class HtmlViewerRegistered {
+ public:
+  explicit HtmlViewerRegistered(const std::wstring& record) {
+    RegGetValueW(HKEY_CLASSES_ROOT, kExtensionKey, nullptr, RRF_RT_REG_SZ, nullptr, previous_,
+                 &previousSize_);
+    const std::wstring command = L"\"" + FromBuild(GUIDE_VIEWER) + L"\" \"" + record + L"\" \"%1\"";
+    registered_ = Set(kExtensionKey, kClass) && Set(kCommandKey, command.c_str());
+  }
+  ~HtmlViewerRegistered() {
+    RegDeleteTreeW(HKEY_CLASSES_ROOT, kClass);
+    if (previousSize_ > sizeof(wchar_t)) {
+      Set(kExtensionKey, previous_);
+    } else {
+      RegDeleteKeyW(HKEY_CLASSES_ROOT, kExtensionKey);
+    }
+  }
+  HtmlViewerRegistered(const HtmlViewerRegistered&) = delete;
+  HtmlViewerRegistered& operator=(const HtmlViewerRegistered&) = delete;
+  bool Registered() const { return registered_; }
+
+ private:
+  static constexpr const wchar_t* kExtensionKey = L".html";
+  static constexpr const wchar_t* kClass = L"RavelinTestGuideViewer";
+  static constexpr const wchar_t* kCommandKey = L"RavelinTestGuideViewer\\shell\\open\\command";
+  static bool Set(const wchar_t* key, const wchar_t* value) {
+    return RegSetKeyValueW(HKEY_CLASSES_ROOT, key, nullptr, REG_SZ, value,
+                           static_cast<DWORD>((wcslen(value) + 1) * sizeof(wchar_t))) ==
+           ERROR_SUCCESS;
+  }
+  wchar_t previous_[256] = {};
+  DWORD previousSize_ = sizeof previous_;
+  bool registered_ = false;
+};
+
+// A click on the contact line, as the mouse gives it; posted, since the
+// program may answer with a box.
+void ClickContactLine(HWND window) {
+  HWND link = ControlOf(window, L"超级链接框1");
+  PostMessageW(link, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(8, 8));
+  PostMessageW(link, WM_LBUTTONUP, 0, MAKELPARAM(8, 8));
+}
+
+TEST(StartupTest, TheContactLineOpensTheGuidesSectionOrSaysWhereTheGuideIs) {
+  const std::wstring folder = MakeProgramFolder(L"contact");
+  const std::wstring guide = folder + L"\\players-guide.zh-CN.html";
+  const std::wstring record = folder + L"\\opened.txt";
+  DeleteFileW(guide.c_str());
+  RemoveDirectoryW(guide.c_str());
+  DeleteFileW(record.c_str());
+  HtmlViewerRegistered viewer(record);
+  ASSERT_TRUE(viewer.Registered());
+
+  Program program(folder);
+  ASSERT_TRUE(program.Started());
+  HWND window = program.WaitForWindow(kMainWindowClass);
+  ASSERT_NE(window, nullptr);
+  // No guide, or a folder of its name: the box says where the guide is.
+  for (const bool folderOfItsName : {false, true}) {
+    SCOPED_TRACE(folderOfItsName);
+    if (folderOfItsName) {
+      ASSERT_TRUE(CreateDirectoryW(guide.c_str(), nullptr));
+    }
+    ClickContactLine(window);
+    HWND box = program.WaitForWindow(L"#32770");
+    ASSERT_NE(box, nullptr) << "no message box";
+    EXPECT_EQ(TextOf(box), kInfoCaption);
+    EXPECT_EQ(TextOf(GetDlgItem(box, 0xFFFF)), kGuideNotFoundText);
+    SendMessageW(box, WM_COMMAND, IDOK, 0);
+  }
+  RemoveDirectoryW(guide.c_str());
+
+  // The guide beside the program: its viewer gets its address, at the section.
+  ASSERT_TRUE(WriteAll(guide, {'<', 'p', '>'}));
+  ClickContactLine(window);
+  const DWORD deadline = GetTickCount() + ravelin::e2e::ScaledMs(kStartDeadlineMs);
+  std::vector<char> opened;
+  while ((opened = ReadAll(record)).empty() && GetTickCount() < deadline) Sleep(50);
+  const std::wstring url(reinterpret_cast<const wchar_t*>(opened.data()),
+                         opened.size() / sizeof(wchar_t));
+  EXPECT_EQ(url, FileUrl(guide, kReportSection));
+  EXPECT_TRUE(url.ends_with(L"players-guide.zh-CN.html#%E6%8A%A5%E5%91%8A%E9%97%AE%E9%A2%98"));
   PostMessageW(window, WM_CLOSE, 0, 0);
   EXPECT_EQ(program.WaitForExit(), 0u);
 }
