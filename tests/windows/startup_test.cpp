@@ -374,14 +374,15 @@ TEST(StartupTest, ControlsRespondToTheUser) {
 class HtmlViewerRegistered {
  public:
   explicit HtmlViewerRegistered(const std::wstring& record) {
-    RegGetValueW(HKEY_CLASSES_ROOT, kExtensionKey, nullptr, RRF_RT_REG_SZ, nullptr, previous_,
-                 &previousSize_);
+    DWORD size = sizeof previous_;
+    hadPrevious_ = RegGetValueW(HKEY_CLASSES_ROOT, kExtensionKey, nullptr, RRF_RT_REG_SZ, nullptr,
+                                previous_, &size) == ERROR_SUCCESS;
     const std::wstring command = L"\"" + FromBuild(GUIDE_VIEWER) + L"\" \"" + record + L"\" \"%1\"";
     registered_ = Set(kExtensionKey, kClass) && Set(kCommandKey, command.c_str());
   }
   ~HtmlViewerRegistered() {
     RegDeleteTreeW(HKEY_CLASSES_ROOT, kClass);
-    if (previousSize_ > sizeof(wchar_t)) {
+    if (hadPrevious_) {
       Set(kExtensionKey, previous_);
     } else {
       RegDeleteKeyW(HKEY_CLASSES_ROOT, kExtensionKey);
@@ -401,7 +402,7 @@ class HtmlViewerRegistered {
            ERROR_SUCCESS;
   }
   wchar_t previous_[256] = {};
-  DWORD previousSize_ = sizeof previous_;
+  bool hadPrevious_ = false;
   bool registered_ = false;
 };
 
