@@ -78,6 +78,12 @@ std::wstring ViewerCommandLine(std::wstring_view command, std::wstring_view path
   const size_t end = command.find(quoted ? L'"' : L' ', quoted ? 1 : 0);
   std::wstring program(
       command.substr(quoted ? 1 : 0, end == command.npos ? command.npos : end - quoted));
+  // A viewer named without its folder would be looked for beside Ravelin
+  // first, where a file that is not ours may lie: only a full path is run.
+  const bool full = (program.size() > 2 && iswalpha(program[0]) && program[1] == L':' &&
+                     (program[2] == L'\\' || program[2] == L'/')) ||
+                    program.starts_with(L"\\\\");
+  if (!full) return {};
   for (wchar_t& c : program) c = static_cast<wchar_t>(towlower(c));
   const bool winebrowser =
       program.ends_with(L"winebrowser.exe") || program.ends_with(L"winebrowser");

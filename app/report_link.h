@@ -47,7 +47,8 @@ std::wstring FileUrl(std::wstring_view path, std::wstring_view fragment);
 // Wine's winebrowser gets the path instead: it hands a file: URL with a
 // fragment on unconverted (file://C:\...), which no browser opens, and
 // garbles escaped non-ASCII names, so there the guide opens at its top. Empty
-// when the command has no place for the file.
+// when the command has no place for the file, or names its program without
+// a full path (which would be searched for beside Ravelin first).
 std::wstring ViewerCommandLine(std::wstring_view command, std::wstring_view path,
                                std::wstring_view section);
 

@@ -103,8 +103,9 @@ TEST(ReportLinkTest, TheViewersCommandGetsTheUrlForItsFile) {
       {L"\"C:\\Program Files\\Mozilla Firefox\\firefox.exe\" -osint -url \"%1\"",
        L"\"C:\\Program Files\\Mozilla Firefox\\firefox.exe\" -osint -url \"" + std::wstring(kUrl) +
            L"\""},
-      {L"iexplore.exe %L %*", L"iexplore.exe " + std::wstring(kUrl) + L" "},
-      {L"viewer.exe \"%1\" %2 100%", L"viewer.exe \"" + std::wstring(kUrl) + L"\"  100%"},
+      {L"C:\\ie\\iexplore.exe %L %*", L"C:\\ie\\iexplore.exe " + std::wstring(kUrl) + L" "},
+      {L"\\\\srv\\v\\viewer.exe \"%1\" %2 100%",
+       L"\\\\srv\\v\\viewer.exe \"" + std::wstring(kUrl) + L"\"  100%"},
       // Wine's viewer gets the path, quoted once.
       {L"\"C:\\windows\\system32\\winebrowser.exe\" \"%1\"",
        L"\"C:\\windows\\system32\\winebrowser.exe\" \"C:\\我的 游戏\\g.html\""},
@@ -112,7 +113,12 @@ TEST(ReportLinkTest, TheViewersCommandGetsTheUrlForItsFile) {
        L"C:\\windows\\system32\\WineBrowser.exe \"C:\\我的 游戏\\g.html\""},
       // No place for the file: the viewer cannot be given it.
       {L"\"C:\\Program Files\\Viewer\\viewer.exe\"", L""},
-      {L"viewer.exe %2", L""},
+      {L"C:\\v\\viewer.exe %2", L""},
+      // A program without its folder is never run: it would be looked for
+      // beside Ravelin first.
+      {L"iexplore.exe %1", L""},
+      {L"\"viewer.exe\" \"%1\"", L""},
+      {L"v\\viewer.exe %1", L""},
       {L"", L""},
   };
   for (const auto& c : cases) {
