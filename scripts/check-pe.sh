@@ -8,7 +8,8 @@
 #   any other DLL (comctl32, winmm, msimg32, libstdc++ ...) would be looked
 #   for beside the exe first, so a planted file of that name would run;
 # - the exe is a GUI program; the DLL exports SkinH_AttachRes undecorated
-#   (no stdcall "@24"), and the exe asks for exactly that name;
+#   (no stdcall "@24"), and the exe asks for exactly that name; the DLL's
+#   version resource carries the mark of Ravelin's own library;
 # - the exe's version resource (VERSION, Chinese and English blocks, the
 #   copyright naming the MIT licence) and its manifest (VERSION, asInvoker,
 #   Windows 7 to 11, per-monitor DPI aware) read back.
@@ -65,6 +66,15 @@ grep -qa 'SkinH_AttachRes' "$work/rdata" || fail "$exe does not ask for SkinH_At
 if grep -qaE 'SkinH_AttachRes@|_SkinH_AttachRes' "$work/rdata"; then
   fail "$exe asks for a decorated SkinH_AttachRes"
 fi
+
+# The mark in the DLL's version resource by which the exe knows its own
+# library (skin/skinh_el_mark.h), read back by windres.
+mark_h=$(dirname "$0")/../skin/skinh_el_mark.h
+mark_name=$(sed -n 's/^#define SKINH_EL_MARK_NAME "\(.*\)"$/\1/p' "$mark_h")
+mark_value=$(sed -n 's/^#define SKINH_EL_MARK_VALUE "\(.*\)"$/\1/p' "$mark_h")
+"$tools-windres" -i "$dll" -O rc >"$work/dll.rc"
+grep -qF "VALUE \"$mark_name\", \"$mark_value\"" "$work/dll.rc" ||
+  fail "$dll does not carry the mark $mark_name in its version resource"
 
 # Resources, read back by windres as resource script.
 "$tools-windres" -i "$exe" -O rc >"$work/resources.rc"
