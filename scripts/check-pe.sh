@@ -72,7 +72,7 @@ fi
 mark_h=$(dirname "$0")/../skin/skinh_el_mark.h
 mark_name=$(sed -n 's/^#define SKINH_EL_MARK_NAME "\(.*\)"$/\1/p' "$mark_h")
 mark_value=$(sed -n 's/^#define SKINH_EL_MARK_VALUE "\(.*\)"$/\1/p' "$mark_h")
-"$tools-windres" -i "$dll" -O rc >"$work/dll.rc"
+"$tools-windres" -i "$dll" -O rc >"$work/dll.rc" 2>/dev/null || true  # none at all
 grep -qF "VALUE \"$mark_name\", \"$mark_value\"" "$work/dll.rc" ||
   fail "$dll does not carry the mark $mark_name in its version resource"
 
