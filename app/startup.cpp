@@ -4,7 +4,7 @@ namespace ravelin {
 
 StartupResult RunCreatedHandler(Form& form, SkinLibrary& skin,
                                 const std::function<void()>& startGameLink) {
-  skin.EnsureFile();
+  if (skin.EnsureFile() == SkinFile::kNotOurs) return StartupResult::kSkinLibraryNotOurs;
   if (!skin.Attach(kStartupSkin)) return StartupResult::kSkinLibraryMissing;
   form.SetTitle(kWindowTitle);
   form.SetEnabled(L"编辑框_关于本修改器", false);
@@ -20,6 +20,11 @@ std::wstring SkinLibraryMissingText() {
   text += std::wstring(kSkinEntryName.begin(), kSkinEntryName.end());
   text += L"”\r\n";
   return text;
+}
+
+std::wstring SkinLibraryNotOursText() {
+  return L"ravelin.exe 所在文件夹里的 SkinH_EL.dll 属于其他程序，Ravelin 不会使用或改动它。\r\n\r\n"
+         L"请把 ravelin.exe 放进一个只有它自己的文件夹，再运行。";
 }
 
 }  // namespace ravelin

@@ -88,9 +88,11 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
   int exitCode = 0;
   if (!view.Window()) {
     exitCode = -1;
-  } else if (RunCreatedHandler(view, skin, [&] { gameLink->Start(); }) ==
-             StartupResult::kSkinLibraryMissing) {
-    const std::wstring text = SkinLibraryMissingText();
+  } else if (const StartupResult result = RunCreatedHandler(view, skin, [&] { gameLink->Start(); });
+             result != StartupResult::kRunning) {
+    const std::wstring text = result == StartupResult::kSkinLibraryNotOurs
+                                  ? SkinLibraryNotOursText()
+                                  : SkinLibraryMissingText();
     MessageBoxW(nullptr, text.c_str(), std::wstring(kInfoCaption).c_str(),
                 MB_OK | MB_ICONERROR | MB_TASKMODAL);
     exitCode = -1;

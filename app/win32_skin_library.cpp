@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/skin_library_mark.h"
 #include "skin/skinh_el.h"
 #include "ui/win32_system_dlls.h"
 
@@ -14,54 +15,204 @@ using AttachResEntry = int(WINAPI*)(unsigned char* data, int length, const char*
 
 constexpr wchar_t kTemporarySuffix[] = L".tmp";
 
-// A rename that something holds up is tried again for about a second.
-constexpr int kRenamePauses = 10;
-constexpr DWORD kRenamePauseMs = 100;
+// Looks at the name: each is followed by at most one write, rename or pause.
+constexpr int kLooks = 16;
+// A file that something holds up is tried again for about a second.
+constexpr int kPauses = 10;
+constexpr DWORD kPauseMs = 100;
 // Renames that went through but whose file did not hold the image when
 // checked (someone else kept writing the name): not tried forever.
 constexpr int kRenames = 2;
 
 // Opened for reading by anyone, and for writing, renaming or deleting by
-// nobody, until it is closed.
+// nobody, until it is closed. A link or a junction is opened itself, not
+// followed, and a folder opens too, so that both are seen and refused.
 HeldFile OpenHeld(const std::wstring& path) {
   return HeldFile(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr));
+                              FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
 }
 
-// Whether the file, read from its start, holds exactly bytes: the sizes
-// first, so that a file of another size costs no read.
-bool Holds(const HeldFile& file, std::span<const uint8_t> bytes) {
-  LARGE_INTEGER size;
-  if (!GetFileSizeEx(file.Get(), &size) || static_cast<uint64_t>(size.QuadPart) != bytes.size()) {
-    return false;
+// The path the system resolved for an open file or folder, every link and
+// junction on the way followed ("\\?\C:\..."); empty when it cannot tell.
+std::wstring FinalPath(HANDLE handle) {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length =
+        GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()), 0);
+    if (length == 0) return {};
+    if (length < path.size()) {
+      path.resize(length);
+      return path;
+    }
+    path.resize(length + 1);
   }
-  std::vector<uint8_t> buffer(std::min<size_t>(bytes.size(), 64 * 1024));
+}
+
+// A final path in the form every LoadLibrary takes: "\\?\C:\x" as "C:\x",
+// "\\?\UNC\server\x" as "\\server\x", while it fits in MAX_PATH.
+std::wstring PlainPath(const std::wstring& final) {
+  constexpr std::wstring_view kLong = L"\\\\?\\";
+  constexpr std::wstring_view kLongUnc = L"\\\\?\\UNC\\";
+  std::wstring plain = final;
+  if (final.starts_with(kLongUnc)) {
+    plain = L"\\\\" + final.substr(kLongUnc.size());
+  } else if (final.starts_with(kLong) && final.size() > kLong.size() + 1 &&
+             final[kLong.size() + 1] == L':') {
+    plain = final.substr(kLong.size());
+  }
+  return plain.size() < MAX_PATH ? plain : final;
+}
+
+bool SamePath(const std::wstring& a, const std::wstring& b) {
+  return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(),
+                              static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+}
+
+// Reads size bytes from the file's start; false when it cannot.
+bool ReadFromStart(HANDLE file, uint64_t size, std::vector<uint8_t>& bytes) {
+  if (!SetFilePointerEx(file, LARGE_INTEGER{}, nullptr, FILE_BEGIN)) return false;
+  bytes.resize(size);
   size_t done = 0;
   while (done < bytes.size()) {
-    const DWORD chunk = static_cast<DWORD>(std::min(bytes.size() - done, buffer.size()));
+    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 20));
     DWORD read = 0;
-    if (!ReadFile(file.Get(), buffer.data(), chunk, &read, nullptr) || read == 0) return false;
-    if (!std::equal(buffer.begin(), buffer.begin() + read, bytes.begin() + done)) return false;
+    if (!ReadFile(file, bytes.data() + done, chunk, &read, nullptr) || read == 0) return false;
     done += read;
   }
   return true;
 }
 
-bool WriteWhole(const std::wstring& path, std::span<const uint8_t> bytes) {
-  // Opened for exclusive use: nobody reads a half-written file.
-  HeldFile file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.Valid()) return false;
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 20));
-    DWORD written = 0;
-    if (!WriteFile(file.Get(), bytes.data() + done, chunk, &written, nullptr) || written == 0) {
+// What is under the library's name, and, while it may be used or replaced,
+// held.
+struct Look {
+  enum Kind { kMissing, kImage, kOlderOwn, kNotOurs, kUnreadable } kind = kUnreadable;
+  HeldFile file;
+  DWORD attributes = 0;
+  std::wstring finalPath;
+  DWORD error = 0;  // why it is unreadable
+};
+
+// expected: where the file must resolve to, the folder's own final path
+// with the library's name.
+Look LookAt(const std::wstring& path, const std::wstring& expected,
+            std::span<const uint8_t> image) {
+  Look look;
+  look.file = OpenHeld(path);
+  if (!look.file.Valid()) {
+    look.error = GetLastError();
+    look.kind = look.error == ERROR_FILE_NOT_FOUND ? Look::kMissing : Look::kUnreadable;
+    return look;
+  }
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(look.file.Get(), &info)) {
+    look.error = GetLastError();
+    return look;
+  }
+  look.attributes = info.dwFileAttributes;
+  look.kind = Look::kNotOurs;
+  if (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) {
+    return look;
+  }
+  // Wine shows a link as the file it leads to; that file's path gives it away.
+  look.finalPath = FinalPath(look.file.Get());
+  if (look.finalPath.empty()) {
+    look.error = GetLastError();
+    look.kind = Look::kUnreadable;
+    return look;
+  }
+  if (!SamePath(look.finalPath, expected)) return look;
+  const uint64_t size = uint64_t{info.nFileSizeHigh} << 32 | info.nFileSizeLow;
+  if (size > kLargestMarkedLibrary) return look;
+  std::vector<uint8_t> bytes;
+  if (!ReadFromStart(look.file.Get(), size, bytes)) {
+    look.error = GetLastError();
+    look.kind = Look::kUnreadable;
+    return look;
+  }
+  if (std::equal(bytes.begin(), bytes.end(), image.begin(), image.end())) {
+    look.kind = Look::kImage;
+  } else if (CarriesSkinLibraryMark(bytes)) {
+    look.kind = Look::kOlderOwn;
+  }
+  return look;
+}
+
+// The image in a file of its own, held with no sharing from its creation to
+// its rename, so that no other start's clean-up can delete it; deleted
+// through its handle when it is not renamed.
+class Temporary {
+ public:
+  explicit Temporary(std::wstring path) : path_(std::move(path)) {}
+  ~Temporary() { Discard(); }
+  Temporary(const Temporary&) = delete;
+  Temporary& operator=(const Temporary&) = delete;
+
+  bool Written() const { return file_.Valid(); }
+
+  bool Write(std::span<const uint8_t> bytes) {
+    file_ = HeldFile(CreateFileW(path_.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_ALWAYS,
+                                 FILE_ATTRIBUTE_HIDDEN, nullptr));
+    if (!file_.Valid()) return false;
+    size_t done = 0;
+    while (done < bytes.size()) {
+      const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 20));
+      DWORD written = 0;
+      if (!WriteFile(file_.Get(), bytes.data() + done, chunk, &written, nullptr) || written == 0) {
+        Discard();
+        return false;
+      }
+      done += written;
+    }
+    // Hidden and nothing else: the system added the archive bit.
+    FILE_BASIC_INFO basic{};
+    basic.FileAttributes = FILE_ATTRIBUTE_HIDDEN;
+    if (!FlushFileBuffers(file_.Get()) ||
+        !SetFileInformationByHandle(file_.Get(), FileBasicInfo, &basic, sizeof basic)) {
+      Discard();
       return false;
     }
-    done += written;
+    return true;
   }
-  return FlushFileBuffers(file.Get()) && file.Close();
+
+  // Renames it to target, over a file there only when replace says so.
+  // False with the error in GetLastError.
+  bool RenameTo(const std::wstring& target, bool replace) {
+    const size_t nameBytes = target.size() * sizeof(wchar_t);
+    std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + nameBytes);
+    auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    rename->ReplaceIfExists = replace;
+    rename->RootDirectory = nullptr;
+    rename->FileNameLength = static_cast<DWORD>(nameBytes);
+    std::copy(target.begin(), target.end(), rename->FileName);
+    if (!SetFileInformationByHandle(file_.Get(), FileRenameInfo, rename,
+                                    static_cast<DWORD>(buffer.size()))) {
+      return false;
+    }
+    file_.Close();  // it is the library now
+    return true;
+  }
+
+  void Discard() {
+    if (!file_.Valid()) return;
+    FILE_DISPOSITION_INFO dispose{TRUE};
+    SetFileInformationByHandle(file_.Get(), FileDispositionInfo, &dispose, sizeof dispose);
+    file_.Close();
+  }
+
+ private:
+  std::wstring path_;
+  HeldFile file_;
+};
+
+// The folder's own path, links and junctions followed; empty when unknown.
+std::wstring FinalFolderPath(const std::wstring& directory) {
+  HeldFile folder(CreateFileW(directory.c_str(), FILE_READ_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!folder.Valid()) return {};
+  std::wstring path = FinalPath(folder.Get());
+  if (!path.empty() && path.back() == L'\\') path.pop_back();  // a drive's root
+  return path;
 }
 
 }  // namespace
@@ -106,63 +257,72 @@ void RemoveStrayTemporaries(const std::wstring& directory) {
   FindClose(search);
 }
 
-HeldFile EnsureSkinLibraryFile(const std::wstring& directory, std::span<const uint8_t> image) {
+SkinLibraryFile EnsureSkinLibraryFile(const std::wstring& directory,
+                                      std::span<const uint8_t> image) {
   RemoveStrayTemporaries(directory);
   // A program built without the image must not leave an empty DLL, nor
   // vouch for whatever file is there.
   if (image.empty()) return {};
-  const std::wstring path = directory + L"\\" + std::wstring(kSkinLibraryFile);
+  const std::wstring name(kSkinLibraryFile);
+  const std::wstring path = directory + L"\\" + name;
+  const std::wstring folder = FinalFolderPath(directory);
+  if (folder.empty()) return {};
+  const std::wstring expected = folder + L"\\" + name;
   // One name per process, so two starts at once never write the same file.
-  const std::wstring temporary =
-      path + L"." + std::to_wstring(GetCurrentProcessId()) + kTemporarySuffix;
-  bool written = false;  // the temporary file holds the image
+  Temporary temporary(path + L"." + std::to_wstring(GetCurrentProcessId()) + kTemporarySuffix);
   int renames = 0;
-  for (int pauses = 0;;) {
-    // Checked on every turn: another start may have put its own file there
-    // meanwhile, and only a file with the image's bytes is ever returned.
-    if (HeldFile file = OpenHeld(path); file.Valid() && Holds(file, image)) {
-      if (written) DeleteFileW(temporary.c_str());
-      return file;
+  int pauses = 0;
+  for (int looks = 0; looks < kLooks; ++looks) {
+    // Looked at on every turn: another start may have put its own file
+    // there meanwhile, and only a file with the image's bytes is returned.
+    Look look = LookAt(path, expected, image);
+    if (look.kind == Look::kImage) {
+      return {SkinFile::kReady, std::move(look.file), PlainPath(look.finalPath)};
     }
-    // A file of any other content is replaced, whoever put it there: a
-    // stranger's DLL of this name, or the library of another version.
-    if (renames == kRenames) break;
-    if (!written && !(written = WriteWhole(temporary, image))) {
-      DeleteFileW(temporary.c_str());
-      break;
+    if (look.kind == Look::kNotOurs) return {SkinFile::kNotOurs, {}, {}};
+    DWORD error = look.error;
+    if (look.kind != Look::kUnreadable) {
+      if (renames == kRenames) break;
+      // Ravelin's own library copied from a disc, or by an unzip tool, may
+      // be read-only, and a read-only file is not renamed over.
+      if (look.kind == Look::kOlderOwn && (look.attributes & FILE_ATTRIBUTE_READONLY)) {
+        SetFileAttributesW(path.c_str(), look.attributes & ~DWORD{FILE_ATTRIBUTE_READONLY});
+      }
+      look.file.Close();
+      if (!temporary.Written() && !temporary.Write(image)) break;
+      // Only a library of our own is replaced; where the name was free, a
+      // file that appeared since stays and is looked at again.
+      if (temporary.RenameTo(path, look.kind == Look::kOlderOwn)) {
+        ++renames;
+        continue;
+      }
+      error = GetLastError();
+      if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) continue;
     }
-    if (MoveFileExW(temporary.c_str(), path.c_str(),
-                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-      written = false;
-      ++renames;
-      SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_HIDDEN);
-      continue;
-    }
-    // A scanner, or another program, holding either file lets go soon;
-    // anything else will not change by waiting.
-    const DWORD error = GetLastError();
+    // A scanner, or another start, holding the file lets go soon; anything
+    // else will not change by waiting.
     if (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED) break;
-    if (pauses++ == kRenamePauses) break;
-    Sleep(kRenamePauseMs);
+    if (pauses++ == kPauses) break;
+    Sleep(kPauseMs);
   }
-  if (written) DeleteFileW(temporary.c_str());
   return {};
 }
 
-void Win32SkinLibrary::EnsureFile() {
+SkinFile Win32SkinLibrary::EnsureFile() {
   file_ = EnsureSkinLibraryFile(directory_, image_);
+  return file_.state;
 }
 
 bool Win32SkinLibrary::Attach(int skinNumber) {
   if (!module_) {
     // Only the file EnsureFile found to hold our image, while nobody can have
     // changed it since; once loaded, the system keeps it from being changed.
-    if (!file_.Valid()) return false;
-    // By full path: only the file in the program directory is ever loaded,
-    // and what it imports only from the system folder.
-    const std::wstring path = directory_ + L"\\" + std::wstring(kSkinLibraryFile);
-    module_ = LoadLibraryAt(path);
-    file_.Close();
+    if (!file_.file.Valid()) return false;
+    // By the held file's own path, which no link or junction can point
+    // elsewhere while it is held; what it imports only from the system
+    // folder.
+    module_ = LoadLibraryAt(file_.loadPath);
+    file_.file.Close();
     if (!module_) return false;
   }
   const std::string entryName(kSkinEntryName);

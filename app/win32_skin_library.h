@@ -25,7 +25,7 @@ std::span<const uint8_t> EmbeddedSkinLibrary();
 
 // An open file, closed when this goes. The skin library file is opened
 // sharing reads only: while it is held, nobody else can write, rename or
-// delete it.
+// delete it, nor rename a folder above it.
 class HeldFile {
  public:
   HeldFile() = default;
@@ -53,16 +53,27 @@ class HeldFile {
   HANDLE handle_ = nullptr;
 };
 
+// What EnsureSkinLibraryFile found, and the file to load while it is held.
+struct SkinLibraryFile {
+  SkinFile state = SkinFile::kNotWritten;
+  HeldFile file;          // held while state is kReady
+  std::wstring loadPath;  // the held file's own path, links resolved
+};
+
 // Makes directory\SkinH_EL.dll hold exactly image and returns it held: the
 // file loaded while it is held is the one checked here. A file of that name
-// with any other bytes (compared by size first, then byte by byte) is
-// replaced: the image is written to a temporary file in the same directory
-// (SkinH_EL.dll.<process id>.tmp) and renamed over it, so an interrupted
-// write never leaves a damaged library; the file ends up hidden and nothing
-// else. Temporary files an interrupted start left are removed first. Not
-// valid when the file cannot be made to hold the image; an empty image is
-// never written.
-HeldFile EnsureSkinLibraryFile(const std::wstring& directory, std::span<const uint8_t> image);
+// is replaced only when it carries the mark of Ravelin's own library and
+// other bytes: the image is
+// written to a temporary file in the same directory
+// (SkinH_EL.dll.<process id>.tmp), held from its write to its rename over
+// the name, so an interrupted write never leaves a damaged library and no
+// other start removes it; the file ends up hidden and nothing else. A file
+// without the mark, a link or a folder of that name is kNotOurs and left
+// exactly as it is. Temporary files an interrupted start left are removed
+// first. kNotWritten when the file cannot be made to hold the image; an
+// empty image is never written.
+SkinLibraryFile EnsureSkinLibraryFile(const std::wstring& directory,
+                                      std::span<const uint8_t> image);
 
 using SkinData = std::function<std::span<const uint8_t>(int skinNumber)>;
 
@@ -71,7 +82,7 @@ class Win32SkinLibrary final : public SkinLibrary {
   Win32SkinLibrary(std::wstring directory, std::span<const uint8_t> image, SkinData skins)
       : directory_(std::move(directory)), image_(image), skins_(std::move(skins)) {}
 
-  void EnsureFile() override;
+  SkinFile EnsureFile() override;
   // Loads only the file EnsureFile checked, while it still holds it. The
   // library stays loaded until the process ends: the skin lives in it.
   bool Attach(int skinNumber) override;
@@ -80,7 +91,7 @@ class Win32SkinLibrary final : public SkinLibrary {
   std::wstring directory_;
   std::span<const uint8_t> image_;
   SkinData skins_;
-  HeldFile file_;  // from EnsureFile until the library is loaded
+  SkinLibraryFile file_;  // held from EnsureFile until the library is loaded
   HMODULE module_ = nullptr;
   std::vector<unsigned char> skinBuffer_;  // the library may keep reading it
 };

@@ -124,6 +124,7 @@ std::vector<std::string> ProgramTexts() {
     }
   }
   texts.push_back(Utf8(SkinLibraryMissingText()));
+  texts.push_back(Utf8(SkinLibraryNotOursText()));
   texts.push_back(Utf8(kWindowTitle));
   for (const SwitchKey& key : SwitchKeys()) {
     texts.push_back(Utf8(KeyTooltip(key, true)));

@@ -26,7 +26,8 @@ void Pad4(Bytes& b) {
   while (b.size() % 4) b.push_back(0);
 }
 void AppendText(Bytes& b, std::u16string_view text) {
-  for (char16_t c : text) b.insert(b.end(), {static_cast<uint8_t>(c), static_cast<uint8_t>(c >> 8)});
+  for (char16_t c : text)
+    b.insert(b.end(), {static_cast<uint8_t>(c), static_cast<uint8_t>(c >> 8)});
   b.insert(b.end(), {0, 0});
 }
 
@@ -62,16 +63,15 @@ Bytes VersionInfo(const std::vector<Bytes>& tables) {
   Put16(translation, 2, 1200);
   return Block(u"VS_VERSION_INFO", 0, fixed, 52,
                {Block(u"StringFileInfo", 1, {}, 0, tables),
-                Block(u"VarFileInfo", 1, {}, 0,
-                      {Block(u"Translation", 0, translation, 4, {})})});
+                Block(u"VarFileInfo", 1, {}, 0, {Block(u"Translation", 0, translation, 4, {})})});
 }
 
 const std::u16string kName = u"" SKINH_EL_MARK_NAME;
 const std::u16string kValue = u"" SKINH_EL_MARK_VALUE;
 
 Bytes MarkedVersion() {
-  return VersionInfo({Block(u"040904B0", 1, {}, 0,
-                            {String(u"ProductName", u"Ravelin"), String(kName, kValue)})});
+  return VersionInfo(
+      {Block(u"040904B0", 1, {}, 0, {String(u"ProductName", u"Ravelin"), String(kName, kValue)})});
 }
 
 constexpr size_t kSectionAt = 0x200;
@@ -134,15 +134,14 @@ TEST(SkinLibraryMarkTest, FindsTheMarkOnlyWhereTheLibraryCarriesIt) {
       {"PE32", Image(MarkedVersion()), true},
       {"PE32+", Image(MarkedVersion(), true), true},
       {"in a second table, after other strings",
-       Image(VersionInfo({Block(u"080404B0", 1, {}, 0, {String(u"ProductName", u"其他")}),
-                          Block(u"040904B0", 1, {}, 0,
-                                {String(u"Comments", u"x"), String(kName, kValue)})})),
+       Image(VersionInfo(
+           {Block(u"080404B0", 1, {}, 0, {String(u"ProductName", u"其他")}),
+            Block(u"040904B0", 1, {}, 0, {String(u"Comments", u"x"), String(kName, kValue)})})),
        true},
       {"value length counted in bytes",
        Image(VersionInfo({Block(u"040904B0", 1, {}, 0, {String(kName, kValue, true)})})), true},
-      {"another value", Image(VersionInfo({Block(u"040904B0", 1, {}, 0,
-                                                 {String(kName, kValue + u"!")})})),
-       false},
+      {"another value",
+       Image(VersionInfo({Block(u"040904B0", 1, {}, 0, {String(kName, kValue + u"!")})})), false},
       {"the value under another name",
        Image(VersionInfo({Block(u"040904B0", 1, {}, 0, {String(u"Comments", kValue)})})), false},
       {"the mark as a table's name", Image(VersionInfo({Block(kName, 1, {}, 0, {})})), false},
@@ -152,8 +151,7 @@ TEST(SkinLibraryMarkTest, FindsTheMarkOnlyWhereTheLibraryCarriesIt) {
       {"not a version resource", Image(wrongTable), false},
       {"the same bytes as another type of resource", Image(MarkedVersion(), false, 10), false},
       {"a child longer than its parent",
-       Image(VersionInfo({Block(u"040904B0", 1, {}, 0, {Bytes{0xFF, 0x7F, 0, 0, 1, 0}})})),
-       false},
+       Image(VersionInfo({Block(u"040904B0", 1, {}, 0, {Bytes{0xFF, 0x7F, 0, 0, 1, 0}})})), false},
       {"a child of length 0",
        Image(VersionInfo({Block(u"040904B0", 1, {}, 0, {Bytes{0, 0, 0, 0, 1, 0}})})), false},
       {"empty", {}, false},

@@ -11,13 +11,18 @@ namespace ravelin {
 namespace {
 
 struct RecordingSkin : SkinLibrary {
-  explicit RecordingSkin(bool found, std::vector<std::string>& log) : found(found), log(log) {}
-  void EnsureFile() override { log.push_back("ensure"); }
+  RecordingSkin(bool found, std::vector<std::string>& log, SkinFile file = SkinFile::kReady)
+      : found(found), file(file), log(log) {}
+  SkinFile EnsureFile() override {
+    log.push_back("ensure");
+    return file;
+  }
   bool Attach(int skinNumber) override {
     log.push_back("attach " + std::to_string(skinNumber));
     return found;
   }
   bool found;
+  SkinFile file;
   std::vector<std::string>& log;
 };
 
@@ -45,16 +50,32 @@ TEST(StartupTest, TitleCarriesMajorAndMinorVersion) {
                               L"（支持多版本）");
 }
 
-TEST(StartupTest, MissingLibraryStopsBeforeTitleAndGameLink) {
-  HeadlessForm form;
-  std::vector<std::string> log;
-  RecordingSkin skin(false, log);
-  bool started = false;
-  EXPECT_EQ(RunCreatedHandler(form, skin, [&] { started = true; }),
-            StartupResult::kSkinLibraryMissing);
-  EXPECT_FALSE(started);
-  EXPECT_EQ(form.Title(), L"");
-  EXPECT_TRUE(form.Enabled(L"编辑框_关于本修改器"));
+// Which box start-up asks for: another program's file ends it before
+// anything of the name is loaded; a library that could not be written, or
+// one without the entry, ends it with the missing-entry box.
+TEST(StartupTest, ALibraryNotFoundOrNotOursStopsBeforeTitleAndGameLink) {
+  const struct {
+    SkinFile file;
+    bool found;
+    StartupResult result;
+    std::vector<std::string> log;
+  } cases[] = {
+      {SkinFile::kNotOurs, true, StartupResult::kSkinLibraryNotOurs, {"ensure"}},
+      {SkinFile::kNotWritten, false, StartupResult::kSkinLibraryMissing, {"ensure", "attach 24"}},
+      {SkinFile::kReady, false, StartupResult::kSkinLibraryMissing, {"ensure", "attach 24"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.file));
+    HeadlessForm form;
+    std::vector<std::string> log;
+    RecordingSkin skin(c.found, log, c.file);
+    bool started = false;
+    EXPECT_EQ(RunCreatedHandler(form, skin, [&] { started = true; }), c.result);
+    EXPECT_EQ(log, c.log);
+    EXPECT_FALSE(started);
+    EXPECT_EQ(form.Title(), L"");
+    EXPECT_TRUE(form.Enabled(L"编辑框_关于本修改器"));
+  }
 }
 
 TEST(StartupTest, MissingLibraryTextIsExact) {

@@ -92,12 +92,13 @@ BOOL CALLBACK FindOwnedWindow(HWND hwnd, LPARAM param) {
 
 class Program {
  public:
-  explicit Program(const std::wstring& folder) {
+  // suspended: it runs only once Resume is called.
+  explicit Program(const std::wstring& folder, bool suspended = false) {
     std::wstring command = L"\"" + folder + L"\\ravelin.exe\"";
     STARTUPINFOW si{};
     si.cb = sizeof si;
-    started_ = CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                              &si, &info_);
+    started_ = CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE,
+                              suspended ? CREATE_SUSPENDED : 0, nullptr, nullptr, &si, &info_);
   }
   ~Program() {
     if (!started_) return;
@@ -112,6 +113,7 @@ class Program {
   Program& operator=(const Program&) = delete;
 
   bool Started() const { return started_; }
+  void Resume() { ResumeThread(info_.hThread); }
   // The first visible top-level window of the class, or null at the deadline
   // or when the program has ended.
   HWND WaitForWindow(const wchar_t* className) {
@@ -124,6 +126,14 @@ class Program {
     }
     return nullptr;
   }
+  // The first visible top-level window of the class now, or null.
+  HWND Shown(const wchar_t* className) const {
+    Found found{info_.dwProcessId, className, nullptr};
+    EnumWindows(FindOwnedWindow, reinterpret_cast<LPARAM>(&found));
+    return found.hwnd;
+  }
+  // Waits up to ms for the program to end.
+  bool Ended(DWORD ms) const { return WaitForSingleObject(info_.hProcess, ms) == WAIT_OBJECT_0; }
   // The exit code, or STILL_ACTIVE at the deadline.
   DWORD WaitForExit() {
     WaitForSingleObject(info_.hProcess, ravelin::e2e::ScaledMs(kStartDeadlineMs));
@@ -168,15 +178,35 @@ void RunAndClose(const std::wstring& folder) {
   EXPECT_EQ(program.WaitForExit(), 0u);
 }
 
-// Expects the missing-library box, answers it, and expects exit code -1.
-void ExpectSkinLibraryError(const std::wstring& folder) {
+// Expects a message box with the text, answers it, and expects exit code -1.
+void ExpectBox(const std::wstring& folder, const std::wstring& text) {
   Program program(folder);
   ASSERT_TRUE(program.Started());
   HWND box = program.WaitForWindow(L"#32770");
   ASSERT_NE(box, nullptr) << "no message box";
-  EXPECT_EQ(TextOf(GetDlgItem(box, 0xFFFF)), SkinLibraryMissingText());
+  EXPECT_EQ(TextOf(GetDlgItem(box, 0xFFFF)), text);
   SendMessageW(box, WM_COMMAND, IDOK, 0);
   EXPECT_EQ(program.WaitForExit(), static_cast<DWORD>(-1));
+}
+
+void ExpectSkinLibraryError(const std::wstring& folder) {
+  ExpectBox(folder, SkinLibraryMissingText());
+}
+
+// The temporary files of a start, SkinH_EL.dll.<process id>.tmp, in folder.
+int TemporariesIn(const std::wstring& folder) {
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW((folder + L"\\SkinH_EL.dll.*.tmp").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return 0;
+  int count = 0;
+  do ++count;
+  while (FindNextFileW(search, &found));
+  FindClose(search);
+  return count;
+}
+
+bool Exists(const std::wstring& path) {
+  return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 TEST(StartupTest, FirstStartWritesTheLibraryHiddenAndLaterStartsLeaveItAlone) {
@@ -201,10 +231,10 @@ TEST(StartupTest, FirstStartWritesTheLibraryHiddenAndLaterStartsLeaveItAlone) {
   EXPECT_EQ(AttributesOf(library), 0u);
 }
 
-// Whatever else bears the name (a stranger's DLL in a download folder, the
-// library of another version of Ravelin, a damaged file) is replaced with
-// the program's own library before anything of that name is loaded.
-TEST(StartupTest, AnyOtherFileOfTheNameIsReplacedWithTheOwnLibrary) {
+// A library of Ravelin's own (it carries the mark) with other bytes: an
+// older version's, or a damaged one, or one made read-only by a copy from a
+// disc. It is replaced, never loaded, and the start is skinned.
+TEST(StartupTest, AnOlderOrDamagedLibraryOfOurOwnIsReplaced) {
   const std::vector<char> embedded = ReadAll(FromBuild(SKIN_LIBRARY));
   ASSERT_GT(embedded.size(), 0x100u);
   // One byte of the DOS stub's text: the file still loads, and is the same size.
@@ -212,43 +242,171 @@ TEST(StartupTest, AnyOtherFileOfTheNameIsReplacedWithTheOwnLibrary) {
   oneByteOff[0x60] ^= 0x20;
   std::vector<char> longer = embedded;
   longer.insert(longer.end(), {'n', 'o', 't', ' ', 'o', 'u', 'r', 's'});
+  // Leaves a mark when loaded.
+  const std::vector<char> older = ReadAll(FromBuild(PLANTED_OWN_LIBRARY));
+  ASSERT_FALSE(older.empty());
   const struct {
     const wchar_t* name;
     std::vector<char> bytes;
+    DWORD attributes;
   } cases[] = {
-      {L"no-entry", ReadAll(FromBuild(NO_ENTRY_LIBRARY))},
-      {L"one-byte-off", oneByteOff},
-      {L"longer", longer},
-      {L"shorter", std::vector<char>(embedded.begin(), embedded.end() - 1)},
-      {L"empty", {}},
+      {L"older", older, FILE_ATTRIBUTE_NORMAL},
+      {L"one-byte-off", oneByteOff, FILE_ATTRIBUTE_HIDDEN},
+      {L"longer", longer, FILE_ATTRIBUTE_NORMAL},
+      {L"shorter", std::vector<char>(embedded.begin(), embedded.end() - 1), FILE_ATTRIBUTE_NORMAL},
+      {L"read-only", older, FILE_ATTRIBUTE_READONLY},
+      {L"read-only-hidden-system", oneByteOff,
+       FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::wstring folder = MakeProgramFolder(c.name);
+    const std::wstring library = folder + L"\\SkinH_EL.dll";
+    DeleteFileW((library + L".loaded").c_str());
+    ASSERT_TRUE(WriteAll(library, c.bytes));
+    ASSERT_TRUE(SetFileAttributesW(library.c_str(), c.attributes));
+    RunAndClose(folder);
+    EXPECT_EQ(ReadAll(library), embedded);
+    EXPECT_EQ(AttributesOf(library), static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN));
+    EXPECT_FALSE(Exists(library + L".loaded")) << "the older library ran";
+    EXPECT_EQ(TemporariesIn(folder), 0);
+  }
+}
+
+// Anything else of the name (another program's DLL, with or without the
+// entry Ravelin calls; a file that is no DLL; a folder) is another
+// program's: Ravelin says so and ends, and the file keeps its bytes and
+// every attribute. The stranger that leaves a mark when loaded is
+// planted_dll_test's.
+TEST(StartupTest, AFileNotOursIsLeftAsItIs) {
+  const struct {
+    const wchar_t* name;
+    std::vector<char> bytes;
+    DWORD attributes;
+  } cases[] = {
+      {L"no-entry", ReadAll(FromBuild(NO_ENTRY_LIBRARY)), FILE_ATTRIBUTE_NORMAL},
+      {L"with-entry", ReadAll(FromBuild(PLANTED_LIBRARY)),
+       FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN},
+      {L"not-a-dll", {'M', 'Z', 'o', 'l', 'd'}, FILE_ATTRIBUTE_SYSTEM},
+      {L"empty", {}, FILE_ATTRIBUTE_NORMAL},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::wstring folder = MakeProgramFolder(c.name);
     const std::wstring library = folder + L"\\SkinH_EL.dll";
     ASSERT_TRUE(WriteAll(library, c.bytes));
-    RunAndClose(folder);
-    EXPECT_EQ(ReadAll(library), embedded);
-    EXPECT_EQ(AttributesOf(library), static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN));
+    ASSERT_TRUE(SetFileAttributesW(library.c_str(), c.attributes));
+    const DWORD attributes = GetFileAttributesW(library.c_str());
+    ExpectBox(folder, SkinLibraryNotOursText());
+    EXPECT_EQ(ReadAll(library), c.bytes);
+    EXPECT_EQ(GetFileAttributesW(library.c_str()), attributes);
+    EXPECT_EQ(TemporariesIn(folder), 0);
+    SetFileAttributesW(library.c_str(), FILE_ATTRIBUTE_NORMAL);
   }
+  const std::wstring folder = MakeProgramFolder(L"folder-of-the-name");
+  const std::wstring library = folder + L"\\SkinH_EL.dll";
+  ASSERT_TRUE(CreateDirectoryW(library.c_str(), nullptr));
+  ExpectBox(folder, SkinLibraryNotOursText());
+  EXPECT_EQ(GetFileAttributesW(library.c_str()) & FILE_ATTRIBUTE_DIRECTORY,
+            static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
+  RemoveDirectoryW(library.c_str());
 }
 
-// Held open by another program that lets nobody delete it, the file cannot
-// be replaced; it is not loaded either, though it has the entry.
+// A symbolic link named SkinH_EL.dll is never followed to a load, even to a
+// copy of Ravelin's own library, nor replaced. Windows shows it as a
+// reparse point; Wine shows the file it leads to, whose path is elsewhere.
+TEST(StartupTest, ALinkOfTheNameIsNeverFollowed) {
+  const char* linked = std::getenv("RAVELIN_LINKED_DIR");
+  if (!linked) GTEST_SKIP() << "RAVELIN_LINKED_DIR not set";
+  const std::wstring root = FromBuild(linked);
+  const std::wstring target = root + L"\\elsewhere\\SkinH_EL.dll";
+  const std::vector<char> targetBytes = ReadAll(target);
+  ASSERT_EQ(targetBytes, ReadAll(FromBuild(SKIN_LIBRARY)));
+  for (const wchar_t* name : {L"to-file", L"to-folder"}) {
+    SCOPED_TRACE(name);
+    const std::wstring folder = root + L"\\" + name;
+    ASSERT_TRUE(Exists(folder + L"\\SkinH_EL.dll"));
+    ExpectBox(folder, SkinLibraryNotOursText());
+    EXPECT_TRUE(Exists(folder + L"\\SkinH_EL.dll"));
+    EXPECT_EQ(TemporariesIn(folder), 0);
+  }
+  EXPECT_EQ(ReadAll(target), targetBytes);
+  EXPECT_EQ(AttributesOf(target), 0u);
+}
+
+// Held open by another program that lets nobody delete it, a library of our
+// own cannot be replaced; it is not loaded either, though it has the entry.
 TEST(StartupTest, AFileThatCannotBeReplacedIsNeverLoaded) {
   const std::wstring folder = MakeProgramFolder(L"held");
   const std::wstring library = folder + L"\\SkinH_EL.dll";
   const std::wstring mark = library + L".loaded";
   DeleteFileW(mark.c_str());
-  ASSERT_TRUE(CopyFileW(FromBuild(PLANTED_LIBRARY).c_str(), library.c_str(), FALSE));
+  ASSERT_TRUE(CopyFileW(FromBuild(PLANTED_OWN_LIBRARY).c_str(), library.c_str(), FALSE));
   const std::vector<char> planted = ReadAll(library);
   HANDLE held = CreateFileW(library.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                             0, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   ExpectSkinLibraryError(folder);
   CloseHandle(held);
-  EXPECT_EQ(GetFileAttributesW(mark.c_str()), INVALID_FILE_ATTRIBUTES) << "the planted file ran";
+  EXPECT_FALSE(Exists(mark)) << "the planted file ran";
   EXPECT_EQ(ReadAll(library), planted);
+  EXPECT_EQ(TemporariesIn(folder), 0);
+}
+
+// Two starts in one folder at the same moment, again and again, into an
+// empty folder and over an older library of ours: each starts skinned with
+// Ravelin's library or, while the other holds the file, ends with the
+// error; neither loads anything else, and no temporary file is left.
+TEST(StartupTest, TwoStartsAtOnceNeverUndoEachOther) {
+  constexpr int kRounds = 20;
+  const std::vector<char> embedded = ReadAll(FromBuild(SKIN_LIBRARY));
+  const std::vector<char> older = ReadAll(FromBuild(PLANTED_OWN_LIBRARY));
+  ASSERT_FALSE(embedded.empty() || older.empty());
+  int skinned = 0;
+  int refused = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE(round);
+    const std::wstring folder = MakeProgramFolder((L"twice-" + std::to_wstring(round)).c_str());
+    const std::wstring library = folder + L"\\SkinH_EL.dll";
+    DeleteFileW((library + L".loaded").c_str());
+    if (round % 2) {
+      ASSERT_TRUE(WriteAll(library, older));
+    }
+    Program first(folder, /*suspended=*/true);
+    Program second(folder, /*suspended=*/true);
+    ASSERT_TRUE(first.Started() && second.Started());
+    first.Resume();
+    second.Resume();
+    for (Program* program : {&first, &second}) {
+      // The main window or the box, whichever the start shows.
+      HWND shown = nullptr;
+      const DWORD deadline = GetTickCount() + ravelin::e2e::ScaledMs(kStartDeadlineMs);
+      while (GetTickCount() < deadline) {
+        shown = program->Shown(kMainWindowClass);
+        if (!shown) shown = program->Shown(L"#32770");
+        if (shown || program->Ended(50)) break;
+      }
+      ASSERT_NE(shown, nullptr) << "neither window nor box";
+      wchar_t className[64] = {};
+      GetClassNameW(shown, className, 64);
+      if (std::wstring(className) == L"#32770") {
+        EXPECT_EQ(TextOf(GetDlgItem(shown, 0xFFFF)), SkinLibraryMissingText());
+        SendMessageW(shown, WM_COMMAND, IDOK, 0);
+        EXPECT_EQ(program->WaitForExit(), static_cast<DWORD>(-1));
+        ++refused;
+      } else {
+        EXPECT_EQ(TextOf(shown), kWindowTitle);
+        PostMessageW(shown, WM_CLOSE, 0, 0);
+        EXPECT_EQ(program->WaitForExit(), 0u);
+        ++skinned;
+      }
+    }
+    EXPECT_FALSE(Exists(library + L".loaded")) << "the older library ran";
+    EXPECT_EQ(ReadAll(library), embedded);
+    EXPECT_EQ(TemporariesIn(folder), 0);
+  }
+  std::printf("two starts at once, %d rounds: %d starts skinned, %d ended with the error\n",
+              kRounds, skinned, refused);
 }
 
 // A program that carries no library image never writes an empty DLL that
@@ -256,7 +414,7 @@ TEST(StartupTest, AFileThatCannotBeReplacedIsNeverLoaded) {
 TEST(StartupTest, AnEmptyImageIsNeverWritten) {
   const std::wstring folder = MakeProgramFolder(L"empty-image");
   const std::wstring library = folder + L"\\SkinH_EL.dll";
-  EXPECT_FALSE(EnsureSkinLibraryFile(folder, {}).Valid());
+  EXPECT_EQ(EnsureSkinLibraryFile(folder, {}).state, SkinFile::kNotWritten);
   EXPECT_EQ(GetFileAttributesW(library.c_str()), INVALID_FILE_ATTRIBUTES);
   WIN32_FIND_DATAW found;
   HANDLE search = FindFirstFileW((library + L"*").c_str(), &found);
@@ -265,12 +423,12 @@ TEST(StartupTest, AnEmptyImageIsNeverWritten) {
 }
 
 // A virus scanner may hold a file for a moment, and a held file cannot be
-// renamed over. Here the file is held when start-up begins and let go soon
+// renamed over. Here an older library of ours is held when start-up begins and let go soon
 // after: the rename is tried again, and the library is in place.
 TEST(StartupTest, AReplaceHeldUpForAMomentIsTriedAgain) {
   const std::wstring folder = MakeProgramFolder(L"held-briefly");
   const std::wstring library = folder + L"\\SkinH_EL.dll";
-  ASSERT_TRUE(WriteAll(library, {'M', 'Z', 'o', 'l', 'd'}));
+  ASSERT_TRUE(CopyFileW(FromBuild(PLANTED_OWN_LIBRARY).c_str(), library.c_str(), FALSE));
   const std::vector<char> embedded = ReadAll(FromBuild(SKIN_LIBRARY));
   ASSERT_FALSE(embedded.empty());
   HANDLE held = CreateFileW(library.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
@@ -280,10 +438,11 @@ TEST(StartupTest, AReplaceHeldUpForAMomentIsTriedAgain) {
     Sleep(200);
     CloseHandle(held);
   });
-  const HeldFile file = EnsureSkinLibraryFile(
+  const SkinLibraryFile file = EnsureSkinLibraryFile(
       folder, {reinterpret_cast<const uint8_t*>(embedded.data()), embedded.size()});
   scanner.join();
-  EXPECT_TRUE(file.Valid());
+  EXPECT_EQ(file.state, SkinFile::kReady);
+  EXPECT_TRUE(file.file.Valid());
   EXPECT_EQ(ReadAll(library), embedded);
 }
 
