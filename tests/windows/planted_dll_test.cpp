@@ -3,7 +3,8 @@
 // none of them is loaded, and Ravelin works. Wine prefers its built-in DLLs
 // to a file beside the program; "native, then built-in" for those names
 // gives the order Windows uses, in which the program's folder comes first.
-// The skin library, too, is only ever Ravelin's own.
+// The skin library, too, is only ever Ravelin's own: another program's file
+// of that name is left alone.
 #include <windows.h>
 // After windows.h, which it needs.
 #include <tlhelp32.h>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "app/startup.h"
 #include "gamelink/monitor.h"
 #include "tests/windows/driver.h"
 
@@ -139,13 +141,47 @@ bool HasLoaded(DWORD pid, const std::wstring& path) {
   return found;
 }
 
-// A download folder may hold a stranger's SkinH_EL.dll, one that even has
-// the entry Ravelin calls. Ravelin puts its own library in its place before
-// it loads anything of that name.
-TEST(PlantedDllTest, OnlyRavelinsOwnSkinLibraryIsLoaded) {
+DWORD AttributesOf(const std::wstring& path) {
+  return GetFileAttributesW(path.c_str());
+}
+
+// A folder may hold another program's SkinH_EL.dll, one that even has the
+// entry Ravelin calls (the game's folder, a launcher's). Ravelin never loads
+// it, never changes it, and says so: the box, exit code -1, and the file's
+// bytes and attributes as they were.
+TEST(PlantedDllTest, AnotherProgramsSkinLibraryIsNeverLoadedNorChanged) {
   ScratchFolder folder;
   const std::wstring library = folder.Path() + L"SkinH_EL.dll";
   ASSERT_TRUE(CopyFileW((ProgramFolder() + L"planted_dll.dll").c_str(), library.c_str(), TRUE));
+  ASSERT_TRUE(SetFileAttributesW(library.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+  const std::vector<char> bytes = BytesOf(library);
+  const DWORD attributes = AttributesOf(library);
+
+  const std::wstring exe = folder.Copy(TrainerPath());
+  ASSERT_FALSE(exe.empty());
+  Process trainer;
+  ASSERT_TRUE(trainer.Start(exe, L"", folder.Path()));
+  const HWND box = trainer.WaitForWindow(L"#32770");
+  ASSERT_NE(box, nullptr) << "no message box";
+  wchar_t text[1024] = {};
+  GetDlgItemTextW(box, 0xFFFF, text, 1024);
+  EXPECT_EQ(std::wstring(text), SkinLibraryNotOursText());
+  PostMessageW(box, WM_COMMAND, IDOK, 0);
+  EXPECT_TRUE(WaitUntil([&] { return !trainer.Running(); }, kStartDeadline));
+  EXPECT_EQ(trainer.ExitCode(), static_cast<DWORD>(-1));
+
+  EXPECT_FALSE(Exists(MarkOf(folder, L"SkinH_EL.dll"))) << "Ravelin loaded the planted library";
+  EXPECT_EQ(BytesOf(library), bytes);
+  EXPECT_EQ(AttributesOf(library), attributes);
+  SetFileAttributesW(library.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// An older library of Ravelin's own (it carries the mark) is replaced with
+// the program's library before anything of that name is loaded.
+TEST(PlantedDllTest, AnOlderSkinLibraryOfOursIsReplacedBeforeAnythingIsLoaded) {
+  ScratchFolder folder;
+  const std::wstring library = folder.Path() + L"SkinH_EL.dll";
+  ASSERT_TRUE(CopyFileW((ProgramFolder() + L"planted_own_dll.dll").c_str(), library.c_str(), TRUE));
 
   Trainer trainer;
   ASSERT_TRUE(trainer.Start(folder));
@@ -156,7 +192,7 @@ TEST(PlantedDllTest, OnlyRavelinsOwnSkinLibraryIsLoaded) {
   EXPECT_EQ(BytesOf(library), own);
   EXPECT_TRUE(GetFileAttributesW(library.c_str()) & FILE_ATTRIBUTE_HIDDEN);
   EXPECT_TRUE(trainer.Stop());
-  EXPECT_FALSE(Exists(MarkOf(folder, L"SkinH_EL.dll"))) << "Ravelin loaded the planted library";
+  EXPECT_FALSE(Exists(MarkOf(folder, L"SkinH_EL.dll"))) << "Ravelin loaded the older library";
 }
 
 }  // namespace

@@ -390,6 +390,9 @@ TEST(StartupTest, TwoStartsAtOnceNeverUndoEachOther) {
       wchar_t className[64] = {};
       GetClassNameW(shown, className, 64);
       if (std::wstring(className) == L"#32770") {
+        // In a folder without a library nothing is held that could stop a
+        // start: only a temporary file lost to the other's clean-up would.
+        EXPECT_TRUE(round % 2) << "a start in an empty folder ended with the error";
         EXPECT_EQ(TextOf(GetDlgItem(shown, 0xFFFF)), SkinLibraryMissingText());
         SendMessageW(shown, WM_COMMAND, IDOK, 0);
         EXPECT_EQ(program->WaitForExit(), static_cast<DWORD>(-1));
