@@ -93,7 +93,9 @@ struct Look {
 };
 
 // expected: where the file must resolve to, the folder's own final path
-// with the library's name.
+// with the library's name; empty where the system cannot tell (the file is
+// then loaded by its name, which the held handle keeps from being renamed
+// or deleted).
 Look LookAt(const std::wstring& path, const std::wstring& expected,
             std::span<const uint8_t> image) {
   Look look;
@@ -114,13 +116,13 @@ Look LookAt(const std::wstring& path, const std::wstring& expected,
     return look;
   }
   // Wine shows a link as the file it leads to; that file's path gives it away.
-  look.finalPath = FinalPath(look.file.Get());
+  look.finalPath = expected.empty() ? path : FinalPath(look.file.Get());
   if (look.finalPath.empty()) {
     look.error = GetLastError();
     look.kind = Look::kUnreadable;
     return look;
   }
-  if (!SamePath(look.finalPath, expected)) return look;
+  if (!expected.empty() && !SamePath(look.finalPath, expected)) return look;
   const uint64_t size = uint64_t{info.nFileSizeHigh} << 32 | info.nFileSizeLow;
   if (size > kLargestMarkedLibrary) return look;
   std::vector<uint8_t> bytes;
@@ -266,8 +268,7 @@ SkinLibraryFile EnsureSkinLibraryFile(const std::wstring& directory,
   const std::wstring name(kSkinLibraryFile);
   const std::wstring path = directory + L"\\" + name;
   const std::wstring folder = FinalFolderPath(directory);
-  if (folder.empty()) return {};
-  const std::wstring expected = folder + L"\\" + name;
+  const std::wstring expected = folder.empty() ? L"" : folder + L"\\" + name;
   // One name per process, so two starts at once never write the same file.
   Temporary temporary(path + L"." + std::to_wstring(GetCurrentProcessId()) + kTemporarySuffix);
   int renames = 0;
