@@ -243,28 +243,69 @@ std::span<const uint8_t> EmbeddedSkinLibrary() {
   return {static_cast<const uint8_t*>(bytes), SizeofResource(nullptr, resource)};
 }
 
-// What a start that was cut off in the middle of writing left behind. A file
-// another start is writing right now is held open without delete sharing,
-// so its delete fails and it stays.
-void RemoveStrayTemporaries(const std::wstring& directory) {
+namespace {
+
+// Whether name is one a start gives its temporary file: the library's name,
+// a process id, the suffix.
+bool IsTemporaryName(std::wstring_view name) {
+  const std::wstring prefix = std::wstring(kSkinLibraryFile) + L".";
+  const std::wstring_view suffix = kTemporarySuffix;
+  if (name.size() <= prefix.size() + suffix.size() ||
+      CompareStringOrdinal(name.data(), static_cast<int>(prefix.size()), prefix.c_str(),
+                           static_cast<int>(prefix.size()), TRUE) != CSTR_EQUAL ||
+      CompareStringOrdinal(name.data() + name.size() - suffix.size(),
+                           static_cast<int>(suffix.size()), suffix.data(),
+                           static_cast<int>(suffix.size()), TRUE) != CSTR_EQUAL) {
+    return false;
+  }
+  const std::wstring_view id =
+      name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+  return std::all_of(id.begin(), id.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; });
+}
+
+// What a start that was cut off in the middle of writing left behind: a
+// file of a temporary's name that holds the start of the image, or all of
+// it. Anything else of such a name may be somebody else's and stays. A file
+// another start is writing right now is held without sharing, so it is not
+// even opened.
+void RemoveStrayTemporaries(const std::wstring& directory, std::span<const uint8_t> image) {
   const std::wstring pattern =
       directory + L"\\" + std::wstring(kSkinLibraryFile) + L".*" + kTemporarySuffix;
   WIN32_FIND_DATAW found;
   HANDLE search = FindFirstFileW(pattern.c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return;
   do {
-    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-    DeleteFileW((directory + L"\\" + found.cFileName).c_str());
+    if (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))
+      continue;
+    if (!IsTemporaryName(found.cFileName)) continue;
+    HeldFile file(CreateFileW((directory + L"\\" + found.cFileName).c_str(), GENERIC_READ | DELETE,
+                              FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT,
+                              nullptr));
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!file.Valid() || !GetFileInformationByHandle(file.Get(), &info) ||
+        (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) {
+      continue;
+    }
+    const uint64_t size = uint64_t{info.nFileSizeHigh} << 32 | info.nFileSizeLow;
+    std::vector<uint8_t> bytes;
+    if (size > image.size() || !ReadFromStart(file.Get(), size, bytes) ||
+        !std::equal(bytes.begin(), bytes.end(), image.begin())) {
+      continue;
+    }
+    FILE_DISPOSITION_INFO dispose{TRUE};
+    SetFileInformationByHandle(file.Get(), FileDispositionInfo, &dispose, sizeof dispose);
   } while (FindNextFileW(search, &found));
   FindClose(search);
 }
 
+}  // namespace
+
 SkinLibraryFile EnsureSkinLibraryFile(const std::wstring& directory,
                                       std::span<const uint8_t> image) {
-  RemoveStrayTemporaries(directory);
   // A program built without the image must not leave an empty DLL, nor
   // vouch for whatever file is there.
   if (image.empty()) return {};
+  RemoveStrayTemporaries(directory, image);
   const std::wstring name(kSkinLibraryFile);
   const std::wstring path = directory + L"\\" + name;
   const std::wstring folder = FinalFolderPath(directory);

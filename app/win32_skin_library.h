@@ -63,15 +63,15 @@ struct SkinLibraryFile {
 // Makes directory\SkinH_EL.dll hold exactly image and returns it held: the
 // file loaded while it is held is the one checked here. A file of that name
 // is replaced only when it carries the mark of Ravelin's own library and
-// other bytes: the image is
-// written to a temporary file in the same directory
-// (SkinH_EL.dll.<process id>.tmp), held from its write to its rename over
-// the name, so an interrupted write never leaves a damaged library and no
-// other start removes it; the file ends up hidden and nothing else. A file
-// without the mark, a link or a folder of that name is kNotOurs and left
-// exactly as it is. Temporary files an interrupted start left are removed
-// first. kNotWritten when the file cannot be made to hold the image; an
-// empty image is never written.
+// other bytes: the image is written to a temporary file in the same
+// directory (SkinH_EL.dll.<process id>.tmp), held from its write to its
+// rename over the name, so an interrupted write never leaves a damaged
+// library and no other start removes it; the file ends up hidden and
+// nothing else. A file without the mark, a link or a folder of that name is
+// kNotOurs and left exactly as it is. Temporary files an interrupted start
+// left (a temporary's name, holding the start of the image) are removed
+// first; any other file is left. kNotWritten when the file cannot be made
+// to hold the image; an empty image is never written.
 SkinLibraryFile EnsureSkinLibraryFile(const std::wstring& directory,
                                       std::span<const uint8_t> image);
 

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/report_link.h"
@@ -212,11 +213,26 @@ bool Exists(const std::wstring& path) {
 TEST(StartupTest, FirstStartWritesTheLibraryHiddenAndLaterStartsLeaveItAlone) {
   const std::wstring folder = MakeProgramFolder(L"fresh");
   const std::wstring library = folder + L"\\SkinH_EL.dll";
-  // What a start cut off while writing left behind is removed.
+  // What a start cut off while writing left behind is removed: a
+  // temporary's name holding the start of the library. A file of such a
+  // name with anything else, or of another name, may be somebody's and stays.
   const std::wstring stray = library + L".4321.tmp";
   ASSERT_TRUE(WriteAll(stray, {'M', 'Z'}));
+  const std::wstring empty = library + L".4322.tmp";
+  ASSERT_TRUE(WriteAll(empty, {}));
+  const std::vector<std::pair<std::wstring, std::vector<char>>> kept = {
+      {library + L".4323.tmp", {'M', 'Y'}},
+      {library + L".notes.tmp", {'M', 'Z'}},
+      {library + L"..tmp", {'M', 'Z'}},
+  };
+  for (const auto& [path, bytes] : kept) ASSERT_TRUE(WriteAll(path, bytes));
   RunAndClose(folder);
   EXPECT_EQ(GetFileAttributesW(stray.c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetFileAttributesW(empty.c_str()), INVALID_FILE_ATTRIBUTES);
+  for (const auto& [path, bytes] : kept) {
+    EXPECT_EQ(ReadAll(path), bytes);
+    DeleteFileW(path.c_str());
+  }
   const std::vector<char> embedded = ReadAll(FromBuild(SKIN_LIBRARY));
   ASSERT_FALSE(embedded.empty());
   EXPECT_EQ(ReadAll(library), embedded);
