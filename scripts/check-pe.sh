@@ -7,6 +7,9 @@
 #   takes those from the system folder whatever lies beside the exe, while
 #   any other DLL (comctl32, winmm, msimg32, libstdc++ ...) would be looked
 #   for beside the exe first, so a planted file of that name would run;
+# - every function either imports is on scripts/pe-imports.txt, the reviewed
+#   list of what Windows 7 SP1 has (with the first Windows of each), so that
+#   a toolchain update cannot quietly bring in a function players lack;
 # - the exe is a GUI program; the DLL exports SkinH_AttachRes undecorated
 #   (no stdcall "@24"), and the exe asks for exactly that name; the DLL's
 #   version resource carries the mark of Ravelin's own library;
@@ -40,7 +43,25 @@ fail() { echo "check-pe: $*" >&2; status=1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+# The reviewed imports: "dll!function first-Windows [x64]" lines.
+list=$(dirname "$0")/pe-imports.txt
+bad=$(awk '!/^#/ && NF && ($2 !~ /^(2000|XP|Vista|7)$/ || NF > 3 || (NF == 3 && $3 != "x64"))' "$list")
+[ -z "$bad" ] || fail "$list: lines that are not 'dll!function 2000|XP|Vista|7 [x64]': $bad"
+allowed_imports=$(awk '!/^#/ && NF {print tolower(substr($1, 1, index($1, "!"))) substr($1, index($1, "!") + 1)}' "$list" | sort -u)
+
 for pe in "$exe" "$dll"; do
+  # Each import as dll!function (the DLL's name in lower case); a line of the
+  # table that is not "vma hint name" (an import by ordinal) is kept whole,
+  # so it cannot pass.
+  "$tools-objdump" -p "$pe" | awk '
+    /^\tDLL Name: / {dll = tolower($3); next}
+    /^\tvma:  Hint\/Ord Member-Name/ {on = 1; next}
+    on && /^[ \t]*$/ {on = 0; next}
+    on && /^\t[0-9a-f]+\t +[0-9]+  [^ ]+$/ {print dll "!" $3; next}
+    on {print dll "!?" $0}' | sort -u >"$work/imports"
+  while read -r import; do
+    fail "$pe imports $import, which is not on $list (not reviewed for Windows 7 SP1)"
+  done < <(comm -23 "$work/imports" <(echo "$allowed_imports"))
   file -b "$pe" | grep -qE "^$format" || fail "$pe is not a $machine PE image: $(file -b "$pe")"
   dlls=$("$tools-objdump" -p "$pe" | sed -n 's/^\s*DLL Name: //p')  # sed reads it all
   while read -r name; do

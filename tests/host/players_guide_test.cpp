@@ -247,27 +247,17 @@ TEST(PlayersGuideTest, KeysAreTheProgramsForTheBoxesNamed) {
 }
 
 // The guide carries the hidden library's SHA-256 (the zip's SHA256SUMS cannot:
-// the library is not in the zip); it must be the one CHANGELOG.md gives for
-// this version, whose hashes the i686 build's release_hashes test checks.
-TEST(PlayersGuideTest, LibraryChecksumIsTheChangelogsAndPicturesExist) {
+// the library is not in the zip), in one row; the i686 build's test changelog
+// checks its value against that build's library.
+TEST(PlayersGuideTest, OneLibraryChecksumAndPicturesExist) {
   const std::string guide = ReadFile(kGuide);
   static const std::regex hashRow(R"(\| `[^`]+` \| `[0-9a-f]{64}` \|)");
   std::vector<std::string> guideRows;
   for (const std::string& line : Lines(guide)) {
     if (std::regex_match(line, hashRow)) guideRows.push_back(line);
   }
-  // The entry of this version: from its heading to the next one.
-  const std::string heading = std::string("## ") + RAVELIN_VERSION + " - ";
-  std::vector<std::string> libraryRows;
-  bool inEntry = false;
-  for (const std::string& line : Lines(ReadFile(kSourceDir / "CHANGELOG.md"))) {
-    if (line.starts_with("## ")) inEntry = line.starts_with(heading);
-    if (inEntry && std::regex_match(line, hashRow) && line.starts_with("| `SkinH_EL.dll` |")) {
-      libraryRows.push_back(line);
-    }
-  }
-  ASSERT_EQ(libraryRows.size(), 1u) << "CHANGELOG.md's entry for " << RAVELIN_VERSION;
-  EXPECT_EQ(guideRows, libraryRows);
+  ASSERT_EQ(guideRows.size(), 1u);
+  EXPECT_TRUE(guideRows[0].starts_with("| `SkinH_EL.dll` |")) << guideRows[0];
 
   const std::regex picture(R"(!\[[^\]]*\]\(([^)]+)\))");
   int pictures = 0;
