@@ -4,8 +4,10 @@
 #   host     logic against fakes and the headless view, with the checks of
 #            the sources (layers, format, the players' guide)
 #   asan     the host tier under AddressSanitizer and UndefinedBehaviorSanitizer
-#   i686     the build players get: its static checks (scripts/check-pe.sh),
-#            and two builds from clean clones, compared byte for byte
+#   i686     the build players get: its static checks (scripts/check-pe.sh,
+#            scripts/check-changelog.sh), two builds from clean clones,
+#            compared byte for byte, and the newest release rebuilt from its
+#            commit (scripts/release.sh --check)
 #   windows  the Windows tier: the 64-bit build under Wine and Xvfb
 #   guest    the Windows tier on the i686 build, in an emulated machine
 #            whose kernel runs 32-bit programs (tests/guest32)
@@ -77,6 +79,8 @@ if wants i686; then
   ctest --test-dir build/win --output-on-failure -L host
   echo "== the i686 build is reproducible (two clean clones of HEAD, built and compared)"
   scripts/check-reproducible.sh 2
+  echo "== the newest release, rebuilt from the commit its changelog entry names, has the entry's SHA-256"
+  scripts/release.sh --check 2
 fi
 
 if wants windows; then
