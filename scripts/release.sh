@@ -24,8 +24,12 @@ jobs=${1:-2}
 
 newest=$(python3 "$root/scripts/changelog.py" -C "$root" newest)
 if [ -z "$newest" ]; then
+  if [ "$check" -eq 1 ]; then
+    echo "release: nothing released yet, nothing to rebuild"
+    exit 0
+  fi
   echo "release: CHANGELOG.md has no released version yet (scripts/cut-release.sh cuts one)" >&2
-  exit $((1 - check))
+  exit 1
 fi
 read -r version commit <<<"$newest"
 expected=$(python3 "$root/scripts/changelog.py" -C "$root" rows "$version")
