@@ -32,6 +32,8 @@ if [ -z "$newest" ]; then
   exit 1
 fi
 read -r version commit <<<"$newest"
+# An older copy of this zip goes first: dist/ holds it only once it matches.
+rm -f "$root/dist/Ravelin-$version-win32.zip"
 expected=$(python3 "$root/scripts/changelog.py" -C "$root" rows "$version")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
