@@ -85,6 +85,23 @@ bool PumpUntil(Done done, DWORD ms = 10000) {
   return true;
 }
 
+// Real mouse input, so hit testing and capture run as for a user. Every
+// event carries its own position: under Wine a thread that reads its X events
+// late can hand the server the place an earlier move left (a crossing event),
+// and a press without a position then lands there, not on the button.
+void Mouse(POINT screen, DWORD buttons) {
+  const int left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+  const int width = GetSystemMetrics(SM_CXVIRTUALSCREEN),
+            height = GetSystemMetrics(SM_CYVIRTUALSCREEN);
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  // The middle of the pixel on the 0-65535 scale, so that either rounding finds it.
+  input.mi.dx = ((2 * (screen.x - left) + 1) * 65536) / (2 * width);
+  input.mi.dy = ((2 * (screen.y - top) + 1) * 65536) / (2 * height);
+  input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_VIRTUALDESK | buttons;
+  SendInput(1, &input, sizeof input);
+}
+
 void Open(Sample& s, int x) {
   WNDCLASSW wc{};
   wc.lpfnWndProc = SampleProc;
@@ -107,7 +124,7 @@ void Open(Sample& s, int x) {
   s.plainLabel = child(L"STATIC", L"", SS_LEFT, 0, 160, 20, 60, 20);
   s.ownLabel = child(L"STATIC", L"", SS_LEFT, 0, 160, 50, 60, 20);
   s.edit = child(L"EDIT", L"", ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, 160, 80, 100, 24);
-  SetCursorPos(1000, 700);  // nothing under the mouse shows hot
+  Mouse({1000, 700}, 0);  // nothing under the mouse shows hot
   ShowWindow(s.window, SW_SHOW);
   UpdateWindow(s.window);
   Pump(300);
@@ -157,17 +174,12 @@ COLORREF Ref(skin::Rgb c) {
   return ::testing::AssertionFailure() << text;
 }
 
-// Clicks with real mouse input, so hit testing and capture run as for a user.
 void Click(POINT screen) {
-  SetCursorPos(screen.x, screen.y);
+  Mouse(screen, 0);
   Pump(50);
-  INPUT input[2] = {};
-  input[0].type = input[1].type = INPUT_MOUSE;
-  input[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-  input[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-  SendInput(1, &input[0], sizeof(INPUT));
+  Mouse(screen, MOUSEEVENTF_LEFTDOWN);
   Pump(50);
-  SendInput(1, &input[1], sizeof(INPUT));
+  Mouse(screen, MOUSEEVENTF_LEFTUP);
 }
 
 // The centre of the caption button that hit testing reports as `which`.
