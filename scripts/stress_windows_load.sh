@@ -1,0 +1,47 @@
+#!/bin/bash
+# The Windows tier under load, outside CI: every core kept busy by a spin
+# loop (as when the guest is built beside the tier), and the tier run again
+# and again. Prints one line per run with its time, and the count that passed.
+# Usage: scripts/stress_windows_load.sh [runs, default 30] [ctest -R regex]
+#   e.g. scripts/stress_windows_load.sh 30 skin_engine_test
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+runs=${1:-30}
+regex=${2:-}
+build=build/win64
+[ -f "$build/CMakeCache.txt" ] ||
+  cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake \
+    -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" -j 2
+
+# One spin loop per core, in a process group of their own. Each also ends by
+# itself after an hour per run, should this script be killed outright.
+bound=$((runs * 3600))
+setsid bash -c "for _ in \$(seq $(nproc)); do (while [ \$SECONDS -lt $bound ]; do :; done) & done; wait" \
+  </dev/null >/dev/null 2>&1 &
+spin=$!
+trap 'kill -- -"$spin" 2>/dev/null || true' EXIT
+
+log="$root/$build/stress_windows_load.log"
+: >"$log"
+args=(--test-dir "$build" --output-on-failure)
+[ -n "$regex" ] && args+=(-R "$regex")
+passed=0
+for run in $(seq "$runs"); do
+  start=$(date +%s)
+  status=0
+  ctest "${args[@]}" >"$log.run" 2>&1 || status=$?
+  { echo "== run $run"; cat "$log.run"; } >>"$log"
+  if [ "$status" -eq 0 ]; then
+    passed=$((passed + 1))
+    echo "run $run: passed ($(($(date +%s) - start)) s)"
+  else
+    failed=$(sed -n '/The following tests FAILED/,$p' "$log.run" | awk '/ - /{print $3}' | tr '\n' ' ')
+    echo "run $run: FAILED ($(($(date +%s) - start)) s): ${failed}see $log"
+  fi
+done
+rm -f "$log.run"
+echo "stress_windows_load: $passed passed, $((runs - passed)) failed, of $runs runs" \
+  "with $(nproc) cores kept busy"
+[ "$passed" -eq "$runs" ]
