@@ -15,10 +15,9 @@ build=build/win64
     -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j 2
 
-# One spin loop per core, in a process group of their own. Each also ends by
-# itself after an hour per run, should this script be killed outright.
-bound=$((runs * 3600))
-setsid bash -c "for _ in \$(seq $(nproc)); do (while [ \$SECONDS -lt $bound ]; do :; done) & done; wait" \
+# One spin loop per core, in a process group of their own, ended on exit;
+# each also ends by itself once this script is gone, however it ended.
+setsid bash -c "for _ in \$(seq $(nproc)); do (while kill -0 $$ 2>/dev/null; do :; done) & done; wait" \
   </dev/null >/dev/null 2>&1 &
 spin=$!
 trap 'kill -- -"$spin" 2>/dev/null || true' EXIT
