@@ -75,9 +75,10 @@ void Pump(DWORD ms) {
   } while (static_cast<int>(end - GetTickCount()) > 0);
 }
 
+// Waits as long again as the machine is slower, like every wait of the tier.
 template <typename Done>
 bool PumpUntil(Done done, DWORD ms = 10000) {
-  const DWORD end = GetTickCount() + ms;
+  const DWORD end = GetTickCount() + ravelin::e2e::ScaledMs(ms);
   while (!done()) {
     if (static_cast<int>(end - GetTickCount()) <= 0) return false;
     Pump(30);
