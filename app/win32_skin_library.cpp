@@ -14,6 +14,8 @@ using AttachResEntry = int(WINAPI*)(unsigned char* data, int length, const char*
                                     int);
 
 constexpr wchar_t kTemporarySuffix[] = L".tmp";
+// Names a start tries for its temporary file before it gives up.
+constexpr int kTemporaryNames = 8;
 
 // Looks at the name: each is followed by at most one write, rename or pause.
 constexpr int kLooks = 16;
@@ -139,12 +141,13 @@ Look LookAt(const std::wstring& path, const std::wstring& expected,
   return look;
 }
 
-// The image in a file of its own, held with no sharing from its creation to
-// its rename, so that no other start's clean-up can delete it; deleted
+// The image in a new file of its own, held with no sharing from its creation
+// to its rename, so that no other start's clean-up can delete it; deleted
 // through its handle when it is not renamed.
 class Temporary {
  public:
-  explicit Temporary(std::wstring path) : path_(std::move(path)) {}
+  // library: the library's path; the file is named library.<number>.tmp.
+  explicit Temporary(std::wstring library) : library_(std::move(library)) {}
   ~Temporary() { Discard(); }
   Temporary(const Temporary&) = delete;
   Temporary& operator=(const Temporary&) = delete;
@@ -152,8 +155,18 @@ class Temporary {
   bool Written() const { return file_.Valid(); }
 
   bool Write(std::span<const uint8_t> bytes) {
-    file_ = HeldFile(CreateFileW(path_.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_ALWAYS,
-                                 FILE_ATTRIBUTE_HIDDEN, nullptr));
+    // The process id makes the name its own; a file that has it already is
+    // not one this start wrote, so it is left as it is and the next number
+    // is tried.
+    const std::wstring id = std::to_wstring(GetCurrentProcessId());
+    for (int n = 0; n < kTemporaryNames && !file_.Valid(); ++n) {
+      const std::wstring path =
+          library_ + L"." + id + (n ? std::to_wstring(n) : L"") + kTemporarySuffix;
+      file_ = HeldFile(CreateFileW(path.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                                   FILE_ATTRIBUTE_HIDDEN, nullptr));
+      const DWORD error = file_.Valid() ? 0 : GetLastError();
+      if (error != 0 && error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return false;
+    }
     if (!file_.Valid()) return false;
     size_t done = 0;
     while (done < bytes.size()) {
@@ -202,7 +215,7 @@ class Temporary {
   }
 
  private:
-  std::wstring path_;
+  std::wstring library_;
   HeldFile file_;
 };
 
@@ -310,8 +323,7 @@ SkinLibraryFile EnsureSkinLibraryFile(const std::wstring& directory,
   const std::wstring path = directory + L"\\" + name;
   const std::wstring folder = FinalFolderPath(directory);
   const std::wstring expected = folder.empty() ? L"" : folder + L"\\" + name;
-  // One name per process, so two starts at once never write the same file.
-  Temporary temporary(path + L"." + std::to_wstring(GetCurrentProcessId()) + kTemporarySuffix);
+  Temporary temporary(path);
   int renames = 0;
   int pauses = 0;
   for (int looks = 0; looks < kLooks; ++looks) {

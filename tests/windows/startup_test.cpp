@@ -194,7 +194,7 @@ void ExpectSkinLibraryError(const std::wstring& folder) {
   ExpectBox(folder, SkinLibraryMissingText());
 }
 
-// The temporary files of a start, SkinH_EL.dll.<process id>.tmp, in folder.
+// The temporary files of a start, SkinH_EL.dll.<number>.tmp, in folder.
 int TemporariesIn(const std::wstring& folder) {
   WIN32_FIND_DATAW found;
   HANDLE search = FindFirstFileW((folder + L"\\SkinH_EL.dll.*.tmp").c_str(), &found);
@@ -426,6 +426,25 @@ TEST(StartupTest, TwoStartsAtOnceNeverUndoEachOther) {
   }
   std::printf("two starts at once, %d rounds: %d starts skinned, %d ended with the error\n",
               kRounds, skinned, refused);
+}
+
+// A file that already has a start's temporary name is not one it wrote: it
+// keeps its bytes and attributes, and the start writes under another name.
+TEST(StartupTest, AFileOfTheTemporarysNameIsNeverWrittenOver) {
+  const std::wstring folder = MakeProgramFolder(L"temporary-name-taken");
+  const std::wstring library = folder + L"\\SkinH_EL.dll";
+  const std::wstring taken = library + L"." + std::to_wstring(GetCurrentProcessId()) + L".tmp";
+  const std::vector<char> theirs = {'M', 'Y'};
+  ASSERT_TRUE(WriteAll(taken, theirs));
+  const std::vector<char> embedded = ReadAll(FromBuild(SKIN_LIBRARY));
+  ASSERT_FALSE(embedded.empty());
+  const SkinLibraryFile file = EnsureSkinLibraryFile(
+      folder, {reinterpret_cast<const uint8_t*>(embedded.data()), embedded.size()});
+  EXPECT_EQ(file.state, SkinFile::kReady);
+  EXPECT_EQ(ReadAll(library), embedded);
+  EXPECT_EQ(ReadAll(taken), theirs);
+  EXPECT_EQ(AttributesOf(taken), 0u);
+  EXPECT_EQ(TemporariesIn(folder), 1);
 }
 
 // A program that carries no library image never writes an empty DLL that
