@@ -20,7 +20,20 @@ cmake --build "$build" -j 2
 setsid bash -c "for _ in \$(seq $(nproc)); do (while kill -0 $$ 2>/dev/null; do :; done) & done; wait" \
   </dev/null >/dev/null 2>&1 &
 spin=$!
-trap 'kill -- -"$spin" 2>/dev/null || true' EXIT
+tier=
+# Cut short, the tier running is ended and its fixtures (the Wine bed, the
+# locked and the linked folders) are taken down, so the build folder can be
+# removed again.
+stop() {
+  kill -- -"$spin" 2>/dev/null || true
+  if [ -n "$tier" ] && kill -0 "$tier" 2>/dev/null; then
+    kill "$tier" 2>/dev/null || true
+    wait "$tier" 2>/dev/null || true
+    ctest --test-dir "$build" -R '_down$' >/dev/null 2>&1 || true
+  fi
+}
+trap stop EXIT
+trap 'exit 130' INT TERM HUP
 
 log="$root/$build/stress_windows_load.log"
 : >"$log"
@@ -30,7 +43,10 @@ passed=0
 for run in $(seq "$runs"); do
   start=$(date +%s)
   status=0
-  ctest "${args[@]}" >"$log.run" 2>&1 || status=$?
+  ctest "${args[@]}" >"$log.run" 2>&1 &
+  tier=$!
+  wait "$tier" || status=$?
+  tier=
   { echo "== run $run"; cat "$log.run"; } >>"$log"
   if [ "$status" -eq 0 ]; then
     passed=$((passed + 1))
