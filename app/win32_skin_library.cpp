@@ -277,10 +277,10 @@ bool IsTemporaryName(std::wstring_view name) {
 }
 
 // What a start that was cut off in the middle of writing left behind: a
-// file of a temporary's name that holds the start of the image, or all of
-// it. Anything else of such a name may be somebody else's and stays. A file
-// another start is writing right now is held without sharing, so it is not
-// even opened.
+// hidden file (a start creates its temporary hidden) of a temporary's name
+// that holds the start of the image, or all of it. Anything else of such a
+// name may be somebody else's and stays. A file another start is writing
+// right now is held without sharing, so it is not even opened.
 void RemoveStrayTemporaries(const std::wstring& directory, std::span<const uint8_t> image) {
   const std::wstring pattern =
       directory + L"\\" + std::wstring(kSkinLibraryFile) + L".*" + kTemporarySuffix;
@@ -288,15 +288,18 @@ void RemoveStrayTemporaries(const std::wstring& directory, std::span<const uint8
   HANDLE search = FindFirstFileW(pattern.c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return;
   do {
-    if (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))
+    if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ||
+        !(found.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN)) {
       continue;
+    }
     if (!IsTemporaryName(found.cFileName)) continue;
     HeldFile file(CreateFileW((directory + L"\\" + found.cFileName).c_str(), GENERIC_READ | DELETE,
                               FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT,
                               nullptr));
     BY_HANDLE_FILE_INFORMATION info;
     if (!file.Valid() || !GetFileInformationByHandle(file.Get(), &info) ||
-        (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) {
+        (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ||
+        !(info.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN)) {
       continue;
     }
     const uint64_t size = uint64_t{info.nFileSizeHigh} << 32 | info.nFileSizeLow;

@@ -213,19 +213,27 @@ bool Exists(const std::wstring& path) {
 TEST(StartupTest, FirstStartWritesTheLibraryHiddenAndLaterStartsLeaveItAlone) {
   const std::wstring folder = MakeProgramFolder(L"fresh");
   const std::wstring library = folder + L"\\SkinH_EL.dll";
-  // What a start cut off while writing left behind is removed: a
-  // temporary's name holding the start of the library. A file of such a
-  // name with anything else, or of another name, may be somebody's and stays.
+  // What a start cut off while writing left behind is removed: a hidden
+  // file of a temporary's name holding the start of the library. A file of
+  // such a name with anything else, or not hidden, or of another name, may
+  // be somebody's and stays.
   const std::wstring stray = library + L".4321.tmp";
   ASSERT_TRUE(WriteAll(stray, {'M', 'Z'}));
   const std::wstring empty = library + L".4322.tmp";
   ASSERT_TRUE(WriteAll(empty, {}));
+  for (const std::wstring& path : {stray, empty})
+    ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_HIDDEN));
   const std::vector<std::pair<std::wstring, std::vector<char>>> kept = {
       {library + L".4323.tmp", {'M', 'Y'}},
       {library + L".notes.tmp", {'M', 'Z'}},
       {library + L"..tmp", {'M', 'Z'}},
   };
-  for (const auto& [path, bytes] : kept) ASSERT_TRUE(WriteAll(path, bytes));
+  for (const auto& [path, bytes] : kept) {
+    ASSERT_TRUE(WriteAll(path, bytes));
+    ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_HIDDEN));
+  }
+  const std::wstring shown = library + L".4324.tmp";  // not hidden: not a start's
+  ASSERT_TRUE(WriteAll(shown, {'M', 'Z'}));
   RunAndClose(folder);
   EXPECT_EQ(GetFileAttributesW(stray.c_str()), INVALID_FILE_ATTRIBUTES);
   EXPECT_EQ(GetFileAttributesW(empty.c_str()), INVALID_FILE_ATTRIBUTES);
@@ -233,6 +241,8 @@ TEST(StartupTest, FirstStartWritesTheLibraryHiddenAndLaterStartsLeaveItAlone) {
     EXPECT_EQ(ReadAll(path), bytes);
     DeleteFileW(path.c_str());
   }
+  EXPECT_EQ(ReadAll(shown), (std::vector<char>{'M', 'Z'}));
+  DeleteFileW(shown.c_str());
   const std::vector<char> embedded = ReadAll(FromBuild(SKIN_LIBRARY));
   ASSERT_FALSE(embedded.empty());
   EXPECT_EQ(ReadAll(library), embedded);
