@@ -21,7 +21,13 @@ refuses() {
     bad "$* did not say '$message': $(cat "$work/out")"
   fi
 }
-commit() { git -C "$repo" add -A && git -C "$repo" commit --quiet -m "$1"; }
+# At a fixed time, so the commits, and the rows made from them, are the same
+# on every run.
+commit() {
+  git -C "$repo" add -A &&
+    GIT_AUTHOR_DATE='2026-12-13T12:00:00Z' GIT_COMMITTER_DATE='2026-12-13T12:00:00Z' \
+      git -C "$repo" commit --quiet -m "$1"
+}
 rows() {
   local f
   for f in ravelin.exe SkinH_EL.dll "Ravelin-$1-win32.zip"; do
@@ -82,10 +88,12 @@ passes check 1.2.2.0
 [ "$(python3 "$tool" -C "$repo" newest | cut -d' ' -f1)" = 1.2.1.0 ] || bad "newest is not 1.2.1.0"
 
 # Edits of a released entry, each left uncommitted, then committed: both fail.
+# A hash is replaced whole: a digit written over could be the one it had.
+zeros=$(printf '0%.0s' {1..64})
 edits=(
   's/^The first\.$/The very first./'               # its notes
   's/^## 1\.2\.0\.0 - 2026-12-13$/## 1.2.0.0 - 2026-12-14/'  # its date
-  '0,/| `ravelin.exe` | `[0-9a-f]/s//| `ravelin.exe` | `0/'   # a hash (1.2.1.0's row comes first)
+  "0,/| \`ravelin.exe\` | \`[0-9a-f]\{64\}/s//| \`ravelin.exe\` | \`$zeros/"  # a hash (1.2.1.0's row first)
   "s/$first/$(git -C "$repo" rev-parse HEAD)/"      # its commit
   '/^## 1\.2\.0\.0 /,$d'                           # the whole entry
 )
