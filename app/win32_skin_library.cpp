@@ -276,6 +276,13 @@ bool IsTemporaryName(std::wstring_view name) {
   return std::all_of(id.begin(), id.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; });
 }
 
+// Whether a file with these attributes may be a start's temporary: a plain
+// file, created hidden.
+bool MayBeTemporary(DWORD attributes) {
+  return !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) &&
+         (attributes & FILE_ATTRIBUTE_HIDDEN);
+}
+
 // What a start that was cut off in the middle of writing left behind: a
 // hidden file (a start creates its temporary hidden) of a temporary's name
 // that holds the start of the image, or all of it. Anything else of such a
@@ -288,18 +295,14 @@ void RemoveStrayTemporaries(const std::wstring& directory, std::span<const uint8
   HANDLE search = FindFirstFileW(pattern.c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return;
   do {
-    if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ||
-        !(found.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN)) {
-      continue;
-    }
-    if (!IsTemporaryName(found.cFileName)) continue;
+    if (!MayBeTemporary(found.dwFileAttributes) || !IsTemporaryName(found.cFileName)) continue;
     HeldFile file(CreateFileW((directory + L"\\" + found.cFileName).c_str(), GENERIC_READ | DELETE,
                               FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT,
                               nullptr));
     BY_HANDLE_FILE_INFORMATION info;
+    // Looked at again through the handle: the name may have changed hands.
     if (!file.Valid() || !GetFileInformationByHandle(file.Get(), &info) ||
-        (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ||
-        !(info.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN)) {
+        !MayBeTemporary(info.dwFileAttributes)) {
       continue;
     }
     const uint64_t size = uint64_t{info.nFileSizeHigh} << 32 | info.nFileSizeLow;
