@@ -147,41 +147,52 @@ GameMonitor::~GameMonitor() {
   Stop();
 }
 
-bool GameMonitor::FindGame() {
+bool LetsGoOfHeldGame(bool windowThere, HeldIdentity identity) {
+  return !windowThere || identity == HeldIdentity::kOther;
+}
+
+GameMonitor::Found GameMonitor::FindGame() {
   const GameTarget held = attachment_.Current();
   if (held.pid != -1) {
     // The attached process stays the game while it owns a visible game
     // window, whichever window comes first; a process that has taken over
     // its id is another one.
     const WindowHandle window = FindProcessWindow(windows_, kGameWindowClass, held.pid);
-    if (windows_.IsWindow(window) && ReadProcessIdentity(processes_, held.pid) == held.identity) {
-      return true;
+    const bool windowThere = windows_.IsWindow(window);
+    HeldIdentity identity = HeldIdentity::kUnknown;
+    if (windowThere) {
+      const uint64_t now = ReadProcessIdentity(processes_, held.pid);
+      if (now != 0) identity = now == held.identity ? HeldIdentity::kSame : HeldIdentity::kOther;
     }
-    attachment_.Detach();
-    return false;
+    if (LetsGoOfHeldGame(windowThere, identity)) {
+      attachment_.Detach();
+      return Found::kNone;
+    }
+    return identity == HeldIdentity::kSame ? Found::kIdentified : Found::kUnidentified;
   }
   // Until the window's thread has shown the last not-loaded cycle, a box
   // may still be checked for the game that went away.
-  if (pipe_->UnloadsApplied() < unloadsHanded_) return false;
+  if (pipe_->UnloadsApplied() < unloadsHanded_) return Found::kNone;
   const WindowHandle window = FindTopWindow(windows_, L"", kGameWindowClass, L"");
   const int32_t owner = windows_.WindowProcessId(window);
-  if (!windows_.IsWindow(window)) return false;
+  if (!windows_.IsWindow(window)) return Found::kNone;
   // Loaded means attached: an owner that cannot be told apart from a later
   // process of its id is no game, or a later cycle would take another one
   // without a not-loaded cycle between them.
-  if (!IsWritableGamePid(processes_, owner)) return false;
+  if (!IsWritableGamePid(processes_, owner)) return Found::kNone;
   const uint64_t identity = ReadProcessIdentity(processes_, owner);
-  if (identity == 0) return false;
+  if (identity == 0) return Found::kNone;
   // The identity is the window owner's only if the window outlived the
   // question: a window dies with its process, and a process given the id in
   // between owns no such window.
-  if (windows_.WindowProcessId(window) != owner) return false;
+  if (windows_.WindowProcessId(window) != owner) return Found::kNone;
   attachment_.Attach(owner, identity);
-  return true;
+  return Found::kIdentified;
 }
 
 void GameMonitor::RunCycle() {
-  const bool loaded = FindGame();
+  const Found found = FindGame();
+  const bool loaded = found != Found::kNone;
   const GameTarget target = attachment_.Current();
   GamePid.store(target.pid);
 
@@ -192,10 +203,11 @@ void GameMonitor::RunCycle() {
   display.shown = status_;
   if (!loaded) display.location = L" ";
 
-  // Only the attached game is read; without one every value holds what a
-  // failed read gives. Its identity was checked above, once per cycle: the
-  // reads only show values, and every write checks the identity itself.
-  const bool attached = loaded && IsWritableGamePid(processes_, target.pid);
+  // Only the attached game is read, and only once its identity was checked
+  // this cycle; otherwise every value holds what a failed read gives. The
+  // check is made once per cycle: the reads only show values, and every
+  // write checks the identity itself.
+  const bool attached = found == Found::kIdentified && IsWritableGamePid(processes_, target.pid);
   StatusReadOk readOk{};
   for (int i = 0; i < kStatusCount; ++i) {
     int32_t value = -1;

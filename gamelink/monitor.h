@@ -43,6 +43,17 @@ constexpr std::wstring_view kNotLoadedText = L"游戏未载入，请检查游戏
 constexpr std::wstring_view kCreditText = L"By Tessaly";
 constexpr std::chrono::milliseconds kMonitorPeriod{200};
 
+// What a cycle learnt of the held game's identity (its process's creation
+// time): the same process, another one under its id, or nothing, because
+// the question could not be put (an open or a query that failed).
+enum class HeldIdentity { kSame, kOther, kUnknown };
+
+// Whether a cycle lets go of the game it holds. Only proof lets go: its
+// window gone, or its id held by another process. A check that could not be
+// made keeps the game, so a busy machine never unchecks the player's boxes
+// or empties the recorded places of a game that still runs.
+bool LetsGoOfHeldGame(bool windowThere, HeldIdentity identity);
+
 class GameMonitor {
  public:
   // mainWindow is the trainer's own window, whose opacity follows 滑块条1.
@@ -70,9 +81,13 @@ class GameMonitor {
   struct Display;
   class Pipe;
 
+  // What a cycle found: no game, the game with its identity checked, or the
+  // held game whose identity could not be read this cycle.
+  enum class Found { kNone, kIdentified, kUnidentified };
+
   void Run();
   // Whether the game is loaded this cycle; attaches or detaches on the way.
-  bool FindGame();
+  Found FindGame();
 
   ProcessPort& processes_;
   WindowPort& windows_;

@@ -457,6 +457,70 @@ TEST_F(MonitorTest, AnotherProcessInTheGamesPlaceIsTheGameGoingAndAnotherComing)
   }
 }
 
+// A cycle lets go of the held game only on proof that it is gone: its
+// window gone, or its id taken by another process. A question that could
+// not be put (the identity unreadable for a cycle, as on a busy machine)
+// keeps it: boxes, guards and recorded places stay, the values show as
+// failed reads do for that cycle, and the next cycle reads the game again.
+TEST_F(MonitorTest, OnlyProofThatTheGameIsGoneLetsGoOfIt) {
+  using enum HeldIdentity;
+  const struct {
+    bool windowThere;
+    HeldIdentity identity;
+    bool keeps;
+  } cases[] = {
+      {true, kSame, true},   {true, kUnknown, true},   {true, kOther, false},
+      {false, kSame, false}, {false, kUnknown, false}, {false, kOther, false},
+  };
+  for (const auto& c : cases) {
+    const std::string name =
+        std::to_string(c.windowThere) + "/" + std::to_string(static_cast<int>(c.identity));
+    EXPECT_EQ(LetsGoOfHeldGame(c.windowThere, c.identity), !c.keeps) << name;
+
+    SetGame(80, 120, 30, 40, 1, 27, 113, 80, 5000, 300, 1, 1);
+    const WindowHandle game = ShowGame();
+    Cycle();
+    Cycle();
+    const GameTarget before = attachment.Current();
+    FillControls();
+    form.SetChecked(L"选择框_HP保护", false);
+    form.Click(L"选择框_HP保护");
+    form.Paste(L"编辑框1", L"0");  // nothing to restore
+    ASSERT_TRUE(link.HpGuard().Running()) << name;
+
+    if (!c.windowThere) windows.RemoveWindow(game);
+    if (c.identity == kOther) processes.ReuseProcessId(kGame);
+    if (c.identity == kUnknown) processes.FailCreationTimes(1);
+    Cycle();
+    if (!c.keeps) {
+      ExpectNotLoaded();
+      EXPECT_FALSE(link.HpGuard().Running()) << name;
+    } else {
+      ExpectLoaded();
+      EXPECT_EQ(attachment.Current().generation, before.generation) << name;
+      for (auto box : FeatureCheckBoxes()) EXPECT_TRUE(form.Checked(box)) << name;
+      EXPECT_EQ(form.ItemCount(L"列表框1"), 1) << name;
+      EXPECT_TRUE(link.HpGuard().Running()) << name;
+      const int32_t shown = c.identity == kUnknown ? -1 : 80;
+      EXPECT_EQ(link.Monitor().Status()[kStatusHp], shown) << name;
+      Cycle();
+      EXPECT_EQ(link.Monitor().Status()[kStatusHp], 80) << name;
+      EXPECT_EQ(form.Text(L"标签_HP"), c.identity == kUnknown ? L"-1/-1" : L"80/120") << name;
+      Cycle();
+      EXPECT_EQ(form.Text(L"标签_HP"), L"80/120") << name;
+    }
+
+    form.SetChecked(L"选择框_HP保护", true);
+    form.Click(L"选择框_HP保护");  // the guard off again
+    for (auto box : FeatureCheckBoxes()) form.SetChecked(box, false);
+    if (c.windowThere) windows.RemoveWindow(game);
+    processes.FailCreationTimes(0);
+    processes.RemoveProcess(kGame);
+    Cycle();
+    processes.AddProcess(kGame);
+  }
+}
+
 // Loaded means attached. A game window whose owner cannot be told apart
 // from a later process of its id (no creation time, or the trainer itself)
 // is no game: the cycle is not loaded, so a later game is never taken

@@ -95,7 +95,19 @@ uint64_t FakeProcessPort::ProcessCreationTime(int32_t pid) {
     hook.swap(beforeCreationTime_);
   }
   if (hook) hook();
+  {
+    std::lock_guard lock(mutex_);
+    if (failCreationTimes_ > 0) {
+      --failCreationTimes_;
+      return 0;
+    }
+  }
   return CreationTimeOf(pid);
+}
+
+void FakeProcessPort::FailCreationTimes(int n) {
+  std::lock_guard lock(mutex_);
+  failCreationTimes_ = n;
 }
 
 void FakeProcessPort::FailWrite(int n, bool andAfter) {
@@ -106,6 +118,10 @@ void FakeProcessPort::FailWrite(int n, bool andAfter) {
 
 uint64_t FakeProcessPort::CreationTime(ProcessToken process) {
   std::lock_guard lock(mutex_);
+  if (failCreationTimes_ > 0) {
+    --failCreationTimes_;
+    return 0;
+  }
   auto it = open_.find(process);
   return it == open_.end() ? 0 : it->second.created;
 }

@@ -45,6 +45,10 @@ class FakeProcessPort : public ProcessPort {
   // Runs once, the next time ProcessCreationTime is asked, before it
   // answers: the world changing while the trainer looks.
   void BeforeNextCreationTime(std::function<void()> hook);
+  // The next n questions for a creation time, by id or by token, answer 0:
+  // the question could not be put (a busy system refused the open), though
+  // the process runs on.
+  void FailCreationTimes(int n);
   // The nth write transfer from now on (1 the next) fails and changes
   // nothing; with andAfter every write after it fails too.
   void FailWrite(int n, bool andAfter = false);
@@ -105,6 +109,7 @@ class FakeProcessPort : public ProcessPort {
   std::map<int32_t, uint64_t> created_;
   uint64_t nextCreated_ = 1000;
   std::map<ProcessToken, Opened> open_;
+  int failCreationTimes_ = 0;
   int failWrite_ = 0;  // countdown; 0 is off
   bool failAfter_ = false;
   std::vector<Transfer> log_;
