@@ -2,13 +2,22 @@
 # The Windows tier under load, outside CI: every core kept busy by a spin
 # loop (as when the guest is built beside the tier), and the tier run again
 # and again. Prints one line per run with its time, and the count that passed.
-# Usage: scripts/stress_windows_load.sh [runs, default 30] [ctest -R regex]
+# Usage: scripts/stress_windows_load.sh [runs, default 30] [ctest -R regex | known]
 #   e.g. scripts/stress_windows_load.sh 30 skin_engine_test
+# "known" runs the entries that have failed under load before, each a fault
+# found and mended this way: the first check after a change near them.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 runs=${1:-30}
 regex=${2:-}
+known=(
+  skin_engine_test # lost its click on the minimise button (eeaf3bf)
+  monitor_e2e_test # took the first game's stale label for the second game's
+)
+if [ "$regex" = known ]; then
+  regex=$(IFS='|' && echo "^(${known[*]})\$")
+fi
 build=build/win64
 [ -f "$build/CMakeCache.txt" ] ||
   cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake \

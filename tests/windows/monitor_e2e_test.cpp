@@ -115,11 +115,14 @@ TEST(MonitorEndToEndTest, StaysWithTheFirstGameUntilItCloses) {
   ASSERT_TRUE(trainer.SetText(L"编辑框1", L"100"));
   ASSERT_TRUE(trainer.Click(L"选择框_HP保护"));
   ASSERT_TRUE(trainer.Click(L"按钮_记录"));
-  second.SetHp(50);
+  // The two dip to different values: the second's HP text below must be one
+  // that the first game never showed, or a label still showing the first's
+  // dip would pass for the second's values before the second is taken.
+  second.SetHp(37);
   first.SetHp(50);
   EXPECT_TRUE(
       WaitUntil([&] { return first.Read32(standin::kHp) == first.Read32(standin::kHpMax); }));
-  EXPECT_EQ(second.Read32(standin::kHp), 50);
+  EXPECT_EQ(second.Read32(standin::kHp), 37);
   EXPECT_EQ(second.Read32(standin::kMoney), 5555);
 
   // The first closes. The second is taken a cycle later, after the boxes
@@ -131,7 +134,7 @@ TEST(MonitorEndToEndTest, StaysWithTheFirstGameUntilItCloses) {
   EXPECT_TRUE(trainer.Items(L"列表框1").empty());
   ASSERT_TRUE(second.Write32(standin::kMoney, 6789));
   ASSERT_TRUE(WaitUntil([&] { return trainer.Text(L"标签_金钱") == L"6789"; }));
-  EXPECT_EQ(second.Read32(standin::kHp), 50);
+  EXPECT_EQ(second.Read32(standin::kHp), 37);
 }
 
 std::wstring_view EditionQuestion(std::wstring_view box) {
