@@ -94,12 +94,15 @@ BOOL CALLBACK FindOwnedWindow(HWND hwnd, LPARAM param) {
 class Program {
  public:
   // suspended: it runs only once Resume is called.
-  explicit Program(const std::wstring& folder, bool suspended = false) {
-    std::wstring command = L"\"" + folder + L"\\ravelin.exe\"";
+  // startIn: its working folder, as a shortcut's "Start in" gives it; this
+  // program's own when null.
+  explicit Program(const std::wstring& folder, bool suspended = false,
+                   const wchar_t* startIn = nullptr) {
+    std::wstring command = L"\"" + PathIn(folder, L"ravelin.exe") + L"\"";
     STARTUPINFOW si{};
     si.cb = sizeof si;
     started_ = CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE,
-                              suspended ? CREATE_SUSPENDED : 0, nullptr, nullptr, &si, &info_);
+                              suspended ? CREATE_SUSPENDED : 0, nullptr, startIn, &si, &info_);
   }
   ~Program() {
     if (!started_) return;
@@ -168,8 +171,8 @@ std::wstring TextOf(HWND hwnd) {
 }
 
 // Shows the main window, checks what start-up set, and closes it: exit code 0.
-void RunAndClose(const std::wstring& folder) {
-  Program program(folder);
+void RunAndClose(const std::wstring& folder, const wchar_t* startIn = nullptr) {
+  Program program(folder, false, startIn);
   ASSERT_TRUE(program.Started());
   HWND window = program.WaitForWindow(kMainWindowClass);
   ASSERT_NE(window, nullptr) << "no main window";
@@ -197,7 +200,7 @@ void ExpectSkinLibraryError(const std::wstring& folder) {
 // The temporary files of a start, SkinH_EL.dll.<number>.tmp, in folder.
 int TemporariesIn(const std::wstring& folder) {
   WIN32_FIND_DATAW found;
-  HANDLE search = FindFirstFileW((folder + L"\\SkinH_EL.dll.*.tmp").c_str(), &found);
+  HANDLE search = FindFirstFileW(PathIn(folder, L"SkinH_EL.dll.*.tmp").c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return 0;
   int count = 0;
   do ++count;
@@ -259,7 +262,8 @@ TEST(StartupTest, FirstStartWritesTheLibraryHiddenAndLaterStartsLeaveItAlone) {
 
 // A library of Ravelin's own (it carries the mark) with other bytes: an
 // older version's, or a damaged one, or one made read-only by a copy from a
-// disc. It is replaced, never loaded, and the start is skinned.
+// disc; or a copy of it cut short. It is replaced, never loaded, and the
+// start is skinned.
 TEST(StartupTest, AnOlderOrDamagedLibraryOfOurOwnIsReplaced) {
   const std::vector<char> embedded = ReadAll(FromBuild(SKIN_LIBRARY));
   ASSERT_GT(embedded.size(), 0x100u);
@@ -280,6 +284,11 @@ TEST(StartupTest, AnOlderOrDamagedLibraryOfOurOwnIsReplaced) {
       {L"one-byte-off", oneByteOff, FILE_ATTRIBUTE_HIDDEN},
       {L"longer", longer, FILE_ATTRIBUTE_NORMAL},
       {L"shorter", std::vector<char>(embedded.begin(), embedded.end() - 1), FILE_ATTRIBUTE_NORMAL},
+      // Copies cut short: without the mark, but the start of the image.
+      {L"half", std::vector<char>(embedded.begin(), embedded.begin() + embedded.size() / 2),
+       FILE_ATTRIBUTE_NORMAL},
+      {L"4-KiB-short", std::vector<char>(embedded.begin(), embedded.end() - 4096),
+       FILE_ATTRIBUTE_READONLY},
       {L"read-only", older, FILE_ATTRIBUTE_READONLY},
       {L"read-only-hidden-system", oneByteOff,
        FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM},
@@ -358,6 +367,31 @@ TEST(StartupTest, ALinkOfTheNameIsNeverFollowed) {
   }
   EXPECT_EQ(ReadAll(target), targetBytes);
   EXPECT_EQ(AttributesOf(target), 0u);
+}
+
+// ravelin.exe at the root of a drive, started from a folder of that drive (as
+// a shortcut's "Start in" or a command prompt does) and from another drive:
+// "R:" alone would be the folder it was started from. It starts skinned,
+// with its library at the root, and writes nothing where it was started.
+TEST(StartupTest, AtTheRootOfADriveTheLibraryIsWrittenAtTheRoot) {
+  if (!std::getenv("RAVELIN_DRIVE_ROOTS")) GTEST_SKIP() << "RAVELIN_DRIVE_ROOTS not set";
+  const std::wstring root = L"R:\\";
+  const std::wstring library = root + L"SkinH_EL.dll";
+  ASSERT_TRUE(Exists(root + L"games")) << "drive R: is not set up";
+  ASSERT_TRUE(CopyFileW(FromBuild(RAVELIN_EXE).c_str(), (root + L"ravelin.exe").c_str(), FALSE));
+  const std::vector<char> embedded = ReadAll(FromBuild(SKIN_LIBRARY));
+  ASSERT_FALSE(embedded.empty());
+  for (const wchar_t* startIn : {L"R:\\games", L"S:\\"}) {
+    SCOPED_TRACE(startIn);
+    SetFileAttributesW(library.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileW(library.c_str());
+    RunAndClose(root, startIn);
+    EXPECT_EQ(ReadAll(library), embedded);
+    EXPECT_EQ(AttributesOf(library), static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN));
+    EXPECT_FALSE(Exists(PathIn(startIn, L"SkinH_EL.dll")));
+    EXPECT_EQ(TemporariesIn(root), 0);
+    EXPECT_EQ(TemporariesIn(startIn), 0);
+  }
 }
 
 // Held open by another program that lets nobody delete it, a library of our
