@@ -609,22 +609,38 @@ TEST(StartupTest, ControlsRespondToTheUser) {
   EXPECT_EQ(program.WaitForExit(), 0u);
 }
 
-// Registers the guide viewer as the "open" command of .html files, writing
-// what it is given to record; undone when the object goes. In the classes
-// root itself: Wine's takes no keys from HKCU\Software\Classes.
+// Registers the guide viewer (program, by default by its full path) as the
+// "open" command of .html files, writing what it is given to record; undone
+// when the object goes, .html's default value put back exactly as it was.
+// In the classes root itself: Wine's takes no keys from
+// HKCU\Software\Classes.
 class HtmlViewerRegistered {
  public:
-  explicit HtmlViewerRegistered(const std::wstring& record) {
-    DWORD size = sizeof previous_;
-    hadPrevious_ = RegGetValueW(HKEY_CLASSES_ROOT, kExtensionKey, nullptr, RRF_RT_REG_SZ, nullptr,
-                                previous_, &size) == ERROR_SUCCESS;
-    const std::wstring command = L"\"" + FromBuild(GUIDE_VIEWER) + L"\" \"" + record + L"\" \"%1\"";
+  explicit HtmlViewerRegistered(const std::wstring& record,
+                                const std::wstring& program = FromBuild(GUIDE_VIEWER)) {
+    HKEY key;
+    keyExisted_ =
+        RegOpenKeyExW(HKEY_CLASSES_ROOT, kExtensionKey, 0, KEY_QUERY_VALUE, &key) == ERROR_SUCCESS;
+    if (keyExisted_) {
+      DWORD size = 0;
+      if (RegQueryValueExW(key, nullptr, nullptr, &type_, nullptr, &size) == ERROR_SUCCESS) {
+        previous_.resize(size);
+        hadPrevious_ = RegQueryValueExW(key, nullptr, nullptr, &type_, previous_.data(), &size) ==
+                       ERROR_SUCCESS;
+        previous_.resize(size);
+      }
+      RegCloseKey(key);
+    }
+    const std::wstring command = L"\"" + program + L"\" \"" + record + L"\" \"%1\"";
     registered_ = Set(kExtensionKey, kClass) && Set(kCommandKey, command.c_str());
   }
   ~HtmlViewerRegistered() {
     RegDeleteTreeW(HKEY_CLASSES_ROOT, kClass);
     if (hadPrevious_) {
-      Set(kExtensionKey, previous_);
+      RegSetKeyValueW(HKEY_CLASSES_ROOT, kExtensionKey, nullptr, type_, previous_.data(),
+                      static_cast<DWORD>(previous_.size()));
+    } else if (keyExisted_) {
+      RegDeleteKeyValueW(HKEY_CLASSES_ROOT, kExtensionKey, nullptr);
     } else {
       RegDeleteKeyW(HKEY_CLASSES_ROOT, kExtensionKey);
     }
@@ -642,8 +658,10 @@ class HtmlViewerRegistered {
                            static_cast<DWORD>((wcslen(value) + 1) * sizeof(wchar_t))) ==
            ERROR_SUCCESS;
   }
-  wchar_t previous_[256] = {};
+  bool keyExisted_ = false;
   bool hadPrevious_ = false;
+  DWORD type_ = REG_NONE;
+  std::vector<BYTE> previous_;
   bool registered_ = false;
 };
 
@@ -694,6 +712,22 @@ TEST(StartupTest, TheContactLineOpensTheGuidesSectionOrSaysWhereTheGuideIs) {
                          opened.size() / sizeof(wchar_t));
   EXPECT_EQ(url, FileUrl(guide, kReportSection));
   EXPECT_TRUE(url.ends_with(L"players-guide.zh-CN.html#%E6%8A%A5%E5%91%8A%E9%97%AE%E9%A2%98"));
+
+  // A viewer registered without its folder is run by no route, though a
+  // program of its name lies beside Ravelin: the box says where the guide is.
+  {
+    const std::wstring beside = folder + L"\\guide_viewer.exe";
+    ASSERT_TRUE(CopyFileW(FromBuild(GUIDE_VIEWER).c_str(), beside.c_str(), FALSE));
+    DeleteFileW(record.c_str());
+    HtmlViewerRegistered bare(record, L"guide_viewer.exe");
+    ASSERT_TRUE(bare.Registered());
+    ClickContactLine(window);
+    HWND box = program.WaitForWindow(L"#32770");
+    ASSERT_NE(box, nullptr) << "no message box";
+    EXPECT_EQ(TextOf(GetDlgItem(box, 0xFFFF)), kGuideNotFoundText);
+    SendMessageW(box, WM_COMMAND, IDOK, 0);
+    EXPECT_FALSE(Exists(record)) << "the viewer beside Ravelin ran";
+  }
   PostMessageW(window, WM_CLOSE, 0, 0);
   EXPECT_EQ(program.WaitForExit(), 0u);
 }
