@@ -3,8 +3,7 @@
 # version; the check passes as the program changes after a release, and fails
 # when a released entry is edited or removed (on one branch or across a
 # merge), when a release heading has no well-formed commit line, when the
-# build's version is a
-# released one, and on a shallow clone.
+# build's version is a released one, and on a shallow clone.
 set -euo pipefail
 tool=$(cd "$(dirname "$0")/../.." && pwd)/scripts/changelog.py
 work=$(mktemp -d)
