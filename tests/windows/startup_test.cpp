@@ -491,6 +491,29 @@ TEST(StartupTest, AFileOfTheTemporarysNameIsNeverWrittenOver) {
   EXPECT_EQ(TemporariesIn(folder), 1);
 }
 
+// What is loaded is the file checked: when the library's path leads to
+// another file by the time of the load, nothing is loaded. Here the folder
+// is renamed and a new one made in its place, holding a stranger's DLL;
+// Wine lets a folder be renamed while a file in it is held, Windows does
+// not (there a link higher up the path is what could change).
+TEST(StartupTest, AFileSwappedInAfterTheCheckIsNeverLoaded) {
+  const std::wstring folder = MakeProgramFolder(L"swapped");
+  const std::wstring moved = folder + L"-moved";
+  const std::vector<char> embedded = ReadAll(FromBuild(SKIN_LIBRARY));
+  ASSERT_FALSE(embedded.empty());
+  Win32SkinLibrary skin(
+      folder, {reinterpret_cast<const uint8_t*>(embedded.data()), embedded.size()}, nullptr);
+  ASSERT_EQ(skin.EnsureFile(), SkinFile::kReady);
+  if (!MoveFileW(folder.c_str(), moved.c_str())) {
+    GTEST_SKIP() << "a folder holding a held file cannot be renamed here";
+  }
+  ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+  const std::wstring library = folder + L"\\SkinH_EL.dll";
+  ASSERT_TRUE(CopyFileW(FromBuild(PLANTED_LIBRARY).c_str(), library.c_str(), FALSE));
+  EXPECT_FALSE(skin.Attach(kStartupSkin));
+  EXPECT_FALSE(Exists(library + L".loaded")) << "the file swapped in ran";
+}
+
 // A program that carries no library image never writes an empty DLL that
 // later starts would trust.
 TEST(StartupTest, AnEmptyImageIsNeverWritten) {
