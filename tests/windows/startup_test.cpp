@@ -396,6 +396,7 @@ TEST(StartupTest, AtTheRootOfADriveTheLibraryIsWrittenAtTheRoot) {
 
 // Held open by another program that lets nobody delete it, a library of our
 // own cannot be replaced; it is not loaded either, though it has the entry.
+// Read-only, it keeps that attribute: it is cleared only for the rename.
 TEST(StartupTest, AFileThatCannotBeReplacedIsNeverLoaded) {
   const std::wstring folder = MakeProgramFolder(L"held");
   const std::wstring library = folder + L"\\SkinH_EL.dll";
@@ -403,6 +404,7 @@ TEST(StartupTest, AFileThatCannotBeReplacedIsNeverLoaded) {
   DeleteFileW(mark.c_str());
   ASSERT_TRUE(CopyFileW(FromBuild(PLANTED_OWN_LIBRARY).c_str(), library.c_str(), FALSE));
   const std::vector<char> planted = ReadAll(library);
+  ASSERT_TRUE(SetFileAttributesW(library.c_str(), FILE_ATTRIBUTE_READONLY));
   HANDLE held = CreateFileW(library.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                             0, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
@@ -410,7 +412,9 @@ TEST(StartupTest, AFileThatCannotBeReplacedIsNeverLoaded) {
   CloseHandle(held);
   EXPECT_FALSE(Exists(mark)) << "the planted file ran";
   EXPECT_EQ(ReadAll(library), planted);
+  EXPECT_EQ(AttributesOf(library), static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
   EXPECT_EQ(TemporariesIn(folder), 0);
+  SetFileAttributesW(library.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 // Two starts in one folder at the same moment, again and again, into an
