@@ -248,13 +248,13 @@ class Temporary {
     return true;
   }
 
-  // Renames it to target, over a file there only when replace says so.
-  // False with the error in GetLastError.
-  bool RenameTo(const std::wstring& target, bool replace) {
+  // Renames it to target, never over a file there. False with the error in
+  // GetLastError.
+  bool RenameTo(const std::wstring& target) {
     const size_t nameBytes = target.size() * sizeof(wchar_t);
     std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + nameBytes);
     auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
-    rename->ReplaceIfExists = replace;
+    rename->ReplaceIfExists = FALSE;
     rename->RootDirectory = nullptr;
     rename->FileNameLength = static_cast<DWORD>(nameBytes);
     std::copy(target.begin(), target.end(), rename->FileName);
@@ -295,6 +295,43 @@ void RestoreAttributes(const std::wstring& path, const FileIdentity& identity, D
   basic.FileAttributes = attributes & kSettableAttributes;
   if (basic.FileAttributes == 0) basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
   SetFileInformationByHandle(file.Get(), FileBasicInfo, &basic, sizeof basic);
+}
+
+// Deletes the older library of ours that look holds at path, so that the
+// name is free for the new one's rename, which never replaces: a file that
+// another program puts under the name in between stays. The held file is let
+// go, opened again for deleting, and deleted only when that is the same
+// file. A read-only library (copied from a disc, or by an unzip tool) has
+// the attribute cleared first, and back when it cannot be deleted. False,
+// with the error in GetLastError (ERROR_ALREADY_EXISTS when the name no
+// longer leads to that file), when it is not deleted.
+bool DeleteOldOwn(const std::wstring& path, Look& look) {
+  const bool readOnly = look.attributes & FILE_ATTRIBUTE_READONLY;
+  if (readOnly) {
+    const DWORD cleared = look.attributes & kSettableAttributes & ~DWORD{FILE_ATTRIBUTE_READONLY};
+    SetFileAttributesW(path.c_str(), cleared ? cleared : FILE_ATTRIBUTE_NORMAL);
+  }
+  look.file.Close();
+  HeldFile old(CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
+                           nullptr));
+  DWORD error = 0;
+  FILE_DISPOSITION_INFO dispose{TRUE};
+  if (!old.Valid()) {
+    error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND) error = ERROR_ALREADY_EXISTS;  // gone: look again
+  } else if (IdentityOf(old.Get()) != look.identity) {
+    error = ERROR_ALREADY_EXISTS;
+  } else if (!SetFileInformationByHandle(old.Get(), FileDispositionInfo, &dispose,
+                                         sizeof dispose)) {
+    error = GetLastError();
+  } else {
+    return old.Close();  // deleted as it closes
+  }
+  old.Close();
+  if (readOnly) RestoreAttributes(path, look.identity, look.attributes);
+  SetLastError(error);
+  return false;
 }
 
 // The folder's own path, links and junctions followed; empty when unknown.
@@ -423,25 +460,20 @@ SkinLibraryFile EnsureSkinLibraryFile(const std::wstring& directory,
       // Written while the old file is still held, so that the name is let
       // go only for the moment of the rename.
       if (!temporary.Written() && !temporary.Write(image)) break;
-      // Ravelin's own library copied from a disc, or by an unzip tool, may
-      // be read-only, and a read-only file is not renamed over. The file
-      // held is the one the name leads to.
-      const bool own = look.kind == Look::kOlderOwn;
-      const bool readOnly = own && (look.attributes & FILE_ATTRIBUTE_READONLY);
-      if (readOnly) {
-        SetFileAttributesW(path.c_str(),
-                           look.attributes & kSettableAttributes & ~DWORD{FILE_ATTRIBUTE_READONLY});
+      if (look.kind == Look::kOlderOwn && !DeleteOldOwn(path, look)) {
+        error = GetLastError();
+        if (error == ERROR_ALREADY_EXISTS) continue;  // the name changed hands
+      } else {
+        look.file.Close();
+        // Into a free name only: a file that another program put there
+        // since stays and is looked at again.
+        if (temporary.RenameTo(path)) {
+          ++renames;
+          continue;
+        }
+        error = GetLastError();
+        if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) continue;
       }
-      look.file.Close();
-      // Only a library of our own is replaced; where the name was free, a
-      // file that appeared since stays and is looked at again.
-      if (temporary.RenameTo(path, own)) {
-        ++renames;
-        continue;
-      }
-      error = GetLastError();
-      if (readOnly) RestoreAttributes(path, look.identity, look.attributes);
-      if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) continue;
     }
     // A scanner, or another start, holding the file lets go soon; anything
     // else will not change by waiting.
