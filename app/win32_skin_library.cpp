@@ -457,8 +457,8 @@ SkinLibraryFile EnsureSkinLibraryFile(const std::wstring& directory,
     DWORD error = look.error;
     if (look.kind != Look::kUnreadable) {
       if (renames == kRenames) break;
-      // Written while the old file is still held, so that the name is let
-      // go only for the moment of the rename.
+      // Written while the old file is still held: the old file is let go
+      // only once the new one is ready to take its name.
       if (!temporary.Written() && !temporary.Write(image)) break;
       if (look.kind == Look::kOlderOwn && !DeleteOldOwn(path, look)) {
         error = GetLastError();
