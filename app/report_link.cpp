@@ -57,7 +57,16 @@ void BindReportLink(Form& form, GuideShelf& guides, Prompt& prompt) {
 }
 
 std::wstring FileUrl(std::wstring_view path, std::wstring_view fragment) {
-  std::wstring slashed(path);
+  // A path the program was started by as \\?\... is an ordinary one
+  // underneath; left on, the URL would name a host "?".
+  std::wstring slashed;
+  if (path.starts_with(L"\\\\?\\UNC\\")) {
+    slashed = L"\\\\" + std::wstring(path.substr(8));
+  } else if (path.starts_with(L"\\\\?\\")) {
+    slashed = path.substr(4);
+  } else {
+    slashed = path;
+  }
   for (wchar_t& c : slashed) {
     if (c == L'\\') c = L'/';
   }
@@ -71,19 +80,31 @@ std::wstring FileUrl(std::wstring_view path, std::wstring_view fragment) {
   return url;
 }
 
-std::wstring ViewerCommandLine(std::wstring_view command, std::wstring_view path,
-                               std::wstring_view section) {
-  // The program: the first word, or what the opening quotes hold.
+namespace {
+
+// The program of a command: the first word, or what the opening quotes hold.
+std::wstring ProgramOf(std::wstring_view command) {
   const bool quoted = command.starts_with(L'"');
   const size_t end = command.find(quoted ? L'"' : L' ', quoted ? 1 : 0);
-  std::wstring program(
+  return std::wstring(
       command.substr(quoted ? 1 : 0, end == command.npos ? command.npos : end - quoted));
+}
+
+}  // namespace
+
+bool NamesItsProgramInFull(std::wstring_view command) {
+  const std::wstring program = ProgramOf(command);
+  return (program.size() > 2 && iswalpha(program[0]) && program[1] == L':' &&
+          (program[2] == L'\\' || program[2] == L'/')) ||
+         program.starts_with(L"\\\\");
+}
+
+std::wstring ViewerCommandLine(std::wstring_view command, std::wstring_view path,
+                               std::wstring_view section) {
   // A viewer named without its folder would be looked for beside Ravelin
   // first, where a file that is not ours may lie: only a full path is run.
-  const bool full = (program.size() > 2 && iswalpha(program[0]) && program[1] == L':' &&
-                     (program[2] == L'\\' || program[2] == L'/')) ||
-                    program.starts_with(L"\\\\");
-  if (!full) return {};
+  if (!NamesItsProgramInFull(command)) return {};
+  std::wstring program = ProgramOf(command);
   for (wchar_t& c : program) c = static_cast<wchar_t>(towlower(c));
   const bool winebrowser =
       program.ends_with(L"winebrowser.exe") || program.ends_with(L"winebrowser");

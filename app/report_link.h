@@ -36,7 +36,8 @@ class GuideShelf {
 
 void BindReportLink(Form& form, GuideShelf& guides, Prompt& prompt);
 
-// The file: URL of a Windows path (C:\dir\file or \\server\share\file) with a
+// The file: URL of a Windows path (C:\dir\file or \\server\share\file, also
+// as \\?\C:\dir\file or \\?\UNC\server\share\file, which are taken off) with a
 // fragment: every character but the unreserved ones and "/" and ":"
 // percent-encoded as UTF-8, so the URL holds no space, quote or "#" of its own.
 std::wstring FileUrl(std::wstring_view path, std::wstring_view fragment);
@@ -49,6 +50,11 @@ std::wstring FileUrl(std::wstring_view path, std::wstring_view fragment);
 // garbles escaped non-ASCII names, so there the guide opens at its top. Empty
 // when the command has no place for the file, or names its program without
 // a full path (which would be searched for beside Ravelin first).
+// Whether a registered command names its program by a full path (C:\... or
+// \\server\...). One that does not is run by no route: the system would look
+// for it beside Ravelin first.
+bool NamesItsProgramInFull(std::wstring_view command);
+
 std::wstring ViewerCommandLine(std::wstring_view command, std::wstring_view path,
                                std::wstring_view section);
 

@@ -193,4 +193,15 @@ bool CarriesSkinLibraryMark(std::span<const uint8_t> bytes) {
   });
 }
 
+bool IsLinkReparseTag(uint32_t tag) {
+  constexpr uint32_t kNameSurrogate = 0x20000000;      // IsReparseTagNameSurrogate
+  constexpr uint32_t kAppExecutionAlias = 0x8000001B;  // IO_REPARSE_TAG_APPEXECLINK
+  return (tag & kNameSurrogate) != 0 || tag == kAppExecutionAlias;
+}
+
+bool IsCutShortImage(std::span<const uint8_t> file, std::span<const uint8_t> image) {
+  return !file.empty() && file.size() < image.size() &&
+         std::equal(file.begin(), file.end(), image.begin());
+}
+
 }  // namespace ravelin

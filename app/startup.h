@@ -50,6 +50,16 @@ enum class StartupResult { kRunning, kSkinLibraryMissing, kSkinLibraryNotOurs };
 StartupResult RunCreatedHandler(Form& form, SkinLibrary& skin,
                                 const std::function<void()>& startGameLink);
 
+// The folder of the program at exePath (a path as GetModuleFileNameW gives
+// it): the path up to its last backslash, without that backslash unless the
+// folder is a root (D:\, \\server\share\, \\?\D:\, \\?\UNC\server\share\),
+// where "D:" alone would mean the current folder on D:. "." when the path
+// has no folder.
+std::wstring ProgramDirectoryOf(std::wstring_view exePath);
+
+// name in folder, with one backslash between them.
+std::wstring PathIn(std::wstring_view folder, std::wstring_view name);
+
 // The text of the message box shown when the library or its entry is missing.
 std::wstring SkinLibraryMissingText();
 

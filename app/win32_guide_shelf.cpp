@@ -7,6 +7,8 @@
 
 #include <iterator>
 
+#include "app/startup.h"
+
 namespace ravelin {
 namespace {
 
@@ -29,7 +31,7 @@ std::wstring AssociatedCommand(const std::wstring& extension) {
 }  // namespace
 
 bool Win32GuideShelf::HasFile(std::wstring_view name) const {
-  const std::wstring path = directory_ + L"\\" + std::wstring(name);
+  const std::wstring path = PathIn(directory_, name);
   const DWORD attributes = GetFileAttributesW(path.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES &&
          !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE));
@@ -37,18 +39,27 @@ bool Win32GuideShelf::HasFile(std::wstring_view name) const {
 
 bool Win32GuideShelf::Show(std::wstring_view name, std::wstring_view section) {
   const std::wstring file(name);
-  const std::wstring path = directory_ + L"\\" + file;
+  const std::wstring path = PathIn(directory_, file);
+  // The viewer runs in the system folder, never in Ravelin's (often a
+  // download folder), where it might look for what it loads.
+  wchar_t system[MAX_PATH];
+  const UINT length = GetSystemDirectoryW(system, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return false;
   // ShellExecute turns a file: URL back into a path and drops its #section,
   // so the viewer registered for the guide's type is started with the URL.
   const size_t dot = file.rfind(L'.');
   const std::wstring extension = dot == file.npos ? std::wstring() : file.substr(dot);
-  std::wstring command = ViewerCommandLine(AssociatedCommand(extension), path, section);
+  const std::wstring associated = AssociatedCommand(extension);
+  // A program named without its folder is run by no route: ShellExecute
+  // would look for it beside Ravelin too.
+  if (!associated.empty() && !NamesItsProgramInFull(associated)) return false;
+  std::wstring command = ViewerCommandLine(associated, path, section);
   if (!command.empty()) {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                       directory_.c_str(), &startup, &process)) {
+    if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, system,
+                       &startup, &process)) {
       CloseHandle(process.hThread);
       CloseHandle(process.hProcess);
       return true;
@@ -56,7 +67,7 @@ bool Win32GuideShelf::Show(std::wstring_view name, std::wstring_view section) {
   }
   // A viewer that takes no command line: the guide opens at its top.
   const auto result = reinterpret_cast<INT_PTR>(
-      ShellExecuteW(nullptr, L"open", path.c_str(), nullptr, directory_.c_str(), SW_SHOWNORMAL));
+      ShellExecuteW(nullptr, L"open", path.c_str(), nullptr, system, SW_SHOWNORMAL));
   return result > 32;
 }
 

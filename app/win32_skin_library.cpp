@@ -1,6 +1,7 @@
 #include "app/win32_skin_library.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "app/skin_library_mark.h"
 #include "skin/skinh_el.h"
@@ -27,11 +28,29 @@ constexpr DWORD kPauseMs = 100;
 constexpr int kRenames = 2;
 
 // Opened for reading by anyone, and for writing, renaming or deleting by
-// nobody, until it is closed. A link or a junction is opened itself, not
-// followed, and a folder opens too, so that both are seen and refused.
+// nobody, until it is closed. A reparse point is opened itself, not
+// followed, and a folder opens too, so that both are seen.
 HeldFile OpenHeld(const std::wstring& path) {
   return HeldFile(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+}
+
+// A file's volume and index: the same pair is the same file.
+struct FileIdentity {
+  DWORD volume = 0;
+  uint64_t index = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+FileIdentity IdentityOf(const BY_HANDLE_FILE_INFORMATION& info) {
+  return {info.dwVolumeSerialNumber, uint64_t{info.nFileIndexHigh} << 32 | info.nFileIndexLow};
+}
+
+// The identity of what handle has open; nothing when it cannot tell.
+std::optional<FileIdentity> IdentityOf(HANDLE handle) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(handle, &info)) return std::nullopt;
+  return IdentityOf(info);
 }
 
 // The path the system resolved for an open file or folder, every link and
@@ -90,14 +109,35 @@ struct Look {
   enum Kind { kMissing, kImage, kOlderOwn, kNotOurs, kUnreadable } kind = kUnreadable;
   HeldFile file;
   DWORD attributes = 0;
+  FileIdentity identity;
   std::wstring finalPath;
   DWORD error = 0;  // why it is unreadable
 };
 
+// A reparse point that is not a link (a cloud file, a compressed or
+// deduplicated one) is opened again, this time through the system's filter
+// so that its data can be read (a cloud file is fetched), while the first
+// handle still holds the name. Empty, with the error in GetLastError, when
+// it cannot be; or when the name no longer leads to the same file.
+HeldFile OpenData(const std::wstring& path, const FileIdentity& identity) {
+  HeldFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.Valid()) return {};
+  FILE_ATTRIBUTE_TAG_INFO tag{};
+  const std::optional<FileIdentity> opened = IdentityOf(file.Get());
+  if (!opened || *opened != identity ||
+      !GetFileInformationByHandleEx(file.Get(), FileAttributeTagInfo, &tag, sizeof tag) ||
+      ((tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && IsLinkReparseTag(tag.ReparseTag))) {
+    SetLastError(ERROR_FILE_INVALID);
+    return {};
+  }
+  return file;
+}
+
 // expected: where the file must resolve to, the folder's own final path
 // with the library's name; empty where the system cannot tell (the file is
-// then loaded by its name, which the held handle keeps from being renamed
-// or deleted).
+// then loaded by its name, and only when that name still leads to the file
+// held).
 Look LookAt(const std::wstring& path, const std::wstring& expected,
             std::span<const uint8_t> image) {
   Look look;
@@ -113,9 +153,26 @@ Look LookAt(const std::wstring& path, const std::wstring& expected,
     return look;
   }
   look.attributes = info.dwFileAttributes;
+  look.identity = IdentityOf(info);
   look.kind = Look::kNotOurs;
-  if (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) {
-    return look;
+  if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return look;
+  if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+    // Only a link leads elsewhere; OneDrive turns every file of a synced
+    // folder into a reparse point, and compact /exe and deduplication do too.
+    FILE_ATTRIBUTE_TAG_INFO tag{};
+    if (!GetFileInformationByHandleEx(look.file.Get(), FileAttributeTagInfo, &tag, sizeof tag)) {
+      look.error = GetLastError();
+      look.kind = Look::kUnreadable;
+      return look;
+    }
+    if (IsLinkReparseTag(tag.ReparseTag)) return look;
+    HeldFile data = OpenData(path, look.identity);
+    if (!data.Valid()) {
+      look.error = GetLastError();
+      look.kind = Look::kUnreadable;
+      return look;
+    }
+    look.file = std::move(data);
   }
   // Wine shows a link as the file it leads to; that file's path gives it away.
   look.finalPath = expected.empty() ? path : FinalPath(look.file.Get());
@@ -129,13 +186,15 @@ Look LookAt(const std::wstring& path, const std::wstring& expected,
   if (size > kLargestMarkedLibrary) return look;
   std::vector<uint8_t> bytes;
   if (!ReadFromStart(look.file.Get(), size, bytes)) {
+    // A cloud file that cannot be fetched ends here, as any unreadable file.
     look.error = GetLastError();
     look.kind = Look::kUnreadable;
     return look;
   }
   if (std::equal(bytes.begin(), bytes.end(), image.begin(), image.end())) {
     look.kind = Look::kImage;
-  } else if (CarriesSkinLibraryMark(bytes)) {
+  } else if (CarriesSkinLibraryMark(bytes) || IsCutShortImage(bytes, image)) {
+    // An older or damaged library of ours, or a copy of it cut short.
     look.kind = Look::kOlderOwn;
   }
   return look;
@@ -189,13 +248,13 @@ class Temporary {
     return true;
   }
 
-  // Renames it to target, over a file there only when replace says so.
-  // False with the error in GetLastError.
-  bool RenameTo(const std::wstring& target, bool replace) {
+  // Renames it to target, never over a file there. False with the error in
+  // GetLastError.
+  bool RenameTo(const std::wstring& target) {
     const size_t nameBytes = target.size() * sizeof(wchar_t);
     std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + nameBytes);
     auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
-    rename->ReplaceIfExists = replace;
+    rename->ReplaceIfExists = FALSE;
     rename->RootDirectory = nullptr;
     rename->FileNameLength = static_cast<DWORD>(nameBytes);
     std::copy(target.begin(), target.end(), rename->FileName);
@@ -218,6 +277,62 @@ class Temporary {
   std::wstring library_;
   HeldFile file_;
 };
+
+// The attributes a program may set on a file.
+constexpr DWORD kSettableAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
+                                      FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                                      FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+// Gives the file at path its attributes back after a replace that failed,
+// only when it is still the file that had them.
+void RestoreAttributes(const std::wstring& path, const FileIdentity& identity, DWORD attributes) {
+  HeldFile file(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING,
+                            FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!file.Valid() || IdentityOf(file.Get()) != identity) return;
+  FILE_BASIC_INFO basic{};  // times left as they are
+  basic.FileAttributes = attributes & kSettableAttributes;
+  if (basic.FileAttributes == 0) basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+  SetFileInformationByHandle(file.Get(), FileBasicInfo, &basic, sizeof basic);
+}
+
+// Deletes the older library of ours that look holds at path, so that the
+// name is free for the new one's rename, which never replaces: a file that
+// another program puts under the name in between stays. The held file is let
+// go, opened again for deleting, and deleted only when that is the same
+// file. A read-only library (copied from a disc, or by an unzip tool) has
+// the attribute cleared first, and back when it cannot be deleted. False,
+// with the error in GetLastError (ERROR_ALREADY_EXISTS when the name no
+// longer leads to that file), when it is not deleted.
+bool DeleteOldOwn(const std::wstring& path, Look& look) {
+  const bool readOnly = look.attributes & FILE_ATTRIBUTE_READONLY;
+  if (readOnly) {
+    const DWORD cleared = look.attributes & kSettableAttributes & ~DWORD{FILE_ATTRIBUTE_READONLY};
+    SetFileAttributesW(path.c_str(), cleared ? cleared : FILE_ATTRIBUTE_NORMAL);
+  }
+  look.file.Close();
+  HeldFile old(CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
+                           nullptr));
+  DWORD error = 0;
+  FILE_DISPOSITION_INFO dispose{TRUE};
+  if (!old.Valid()) {
+    error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND) error = ERROR_ALREADY_EXISTS;  // gone: look again
+  } else if (IdentityOf(old.Get()) != look.identity) {
+    error = ERROR_ALREADY_EXISTS;
+  } else if (!SetFileInformationByHandle(old.Get(), FileDispositionInfo, &dispose,
+                                         sizeof dispose)) {
+    error = GetLastError();
+  } else {
+    return old.Close();  // deleted as it closes
+  }
+  old.Close();
+  if (readOnly) RestoreAttributes(path, look.identity, look.attributes);
+  SetLastError(error);
+  return false;
+}
 
 // The folder's own path, links and junctions followed; empty when unknown.
 std::wstring FinalFolderPath(const std::wstring& directory) {
@@ -243,8 +358,7 @@ std::wstring ProgramDirectory() {
     }
     path.resize(path.size() * 2);
   }
-  const size_t slash = path.find_last_of(L"\\/");
-  return slash == std::wstring::npos ? L"." : path.substr(0, slash);
+  return ProgramDirectoryOf(path);
 }
 
 std::span<const uint8_t> EmbeddedSkinLibrary() {
@@ -290,13 +404,13 @@ bool MayBeTemporary(DWORD attributes) {
 // right now is held without sharing, so it is not even opened.
 void RemoveStrayTemporaries(const std::wstring& directory, std::span<const uint8_t> image) {
   const std::wstring pattern =
-      directory + L"\\" + std::wstring(kSkinLibraryFile) + L".*" + kTemporarySuffix;
+      PathIn(directory, std::wstring(kSkinLibraryFile) + L".*" + kTemporarySuffix);
   WIN32_FIND_DATAW found;
   HANDLE search = FindFirstFileW(pattern.c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return;
   do {
     if (!MayBeTemporary(found.dwFileAttributes) || !IsTemporaryName(found.cFileName)) continue;
-    HeldFile file(CreateFileW((directory + L"\\" + found.cFileName).c_str(), GENERIC_READ | DELETE,
+    HeldFile file(CreateFileW(PathIn(directory, found.cFileName).c_str(), GENERIC_READ | DELETE,
                               FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT,
                               nullptr));
     BY_HANDLE_FILE_INFORMATION info;
@@ -326,7 +440,7 @@ SkinLibraryFile EnsureSkinLibraryFile(const std::wstring& directory,
   if (image.empty()) return {};
   RemoveStrayTemporaries(directory, image);
   const std::wstring name(kSkinLibraryFile);
-  const std::wstring path = directory + L"\\" + name;
+  const std::wstring path = PathIn(directory, name);
   const std::wstring folder = FinalFolderPath(directory);
   const std::wstring expected = folder.empty() ? L"" : folder + L"\\" + name;
   Temporary temporary(path);
@@ -343,21 +457,23 @@ SkinLibraryFile EnsureSkinLibraryFile(const std::wstring& directory,
     DWORD error = look.error;
     if (look.kind != Look::kUnreadable) {
       if (renames == kRenames) break;
-      // Ravelin's own library copied from a disc, or by an unzip tool, may
-      // be read-only, and a read-only file is not renamed over.
-      if (look.kind == Look::kOlderOwn && (look.attributes & FILE_ATTRIBUTE_READONLY)) {
-        SetFileAttributesW(path.c_str(), look.attributes & ~DWORD{FILE_ATTRIBUTE_READONLY});
-      }
-      look.file.Close();
+      // Written while the old file is still held: the old file is let go
+      // only once the new one is ready to take its name.
       if (!temporary.Written() && !temporary.Write(image)) break;
-      // Only a library of our own is replaced; where the name was free, a
-      // file that appeared since stays and is looked at again.
-      if (temporary.RenameTo(path, look.kind == Look::kOlderOwn)) {
-        ++renames;
-        continue;
+      if (look.kind == Look::kOlderOwn && !DeleteOldOwn(path, look)) {
+        error = GetLastError();
+        if (error == ERROR_ALREADY_EXISTS) continue;  // the name changed hands
+      } else {
+        look.file.Close();
+        // Into a free name only: a file that another program put there
+        // since stays and is looked at again.
+        if (temporary.RenameTo(path)) {
+          ++renames;
+          continue;
+        }
+        error = GetLastError();
+        if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) continue;
       }
-      error = GetLastError();
-      if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) continue;
     }
     // A scanner, or another start, holding the file lets go soon; anything
     // else will not change by waiting.
@@ -379,8 +495,18 @@ bool Win32SkinLibrary::Attach(int skinNumber) {
     // changed it since; once loaded, the system keeps it from being changed.
     if (!file_.file.Valid()) return false;
     // By the held file's own path, which no link or junction can point
-    // elsewhere while it is held; what it imports only from the system
+    // elsewhere while it is held; and only while that path still leads to
+    // the held file, which it must where the system gave no final path and
+    // the file is loaded by its name. What it imports only from the system
     // folder.
+    const std::optional<FileIdentity> held = IdentityOf(file_.file.Get());
+    HeldFile named(CreateFileW(file_.loadPath.c_str(), FILE_READ_ATTRIBUTES,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, 0, nullptr));
+    if (!held || !named.Valid() || IdentityOf(named.Get()) != held) {
+      file_.file.Close();
+      return false;
+    }
     module_ = LoadLibraryAt(file_.loadPath);
     file_.file.Close();
     if (!module_) return false;

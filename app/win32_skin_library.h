@@ -16,7 +16,8 @@
 
 namespace ravelin {
 
-// The directory of the running program, without a trailing backslash.
+// The directory of the running program, without a trailing backslash but
+// at a root (ProgramDirectoryOf).
 std::wstring ProgramDirectory();
 
 // The library image carried in the program (an RCDATA resource of the
@@ -62,16 +63,22 @@ struct SkinLibraryFile {
 
 // Makes directory\SkinH_EL.dll hold exactly image and returns it held: the
 // file loaded while it is held is the one checked here. A file of that name
-// is replaced only when it carries the mark of Ravelin's own library and
-// other bytes: the image is written to a temporary file in the same
-// directory (SkinH_EL.dll.<process id>.tmp), held from its write to its
-// rename over the name, so an interrupted write never leaves a damaged
-// library and no other start removes it; the file ends up hidden and
-// nothing else. A file without the mark, a link or a folder of that name is
-// kNotOurs and left exactly as it is. Temporary files an interrupted start
-// left (a temporary's name, holding the start of the image) are removed
-// first; any other file is left. kNotWritten when the file cannot be made
-// to hold the image; an empty image is never written.
+// is replaced only when it is Ravelin's own library with other bytes (it
+// carries the library's mark, or it is a copy of the image cut short): the
+// image is written to a temporary file in the same directory
+// (SkinH_EL.dll.<process id>.tmp) while the old file is still held, the old
+// file is deleted (only when the name still leads to it), and the
+// temporary, held from its write to its rename, is renamed into the free
+// name, never over a file: one that another program puts there in between
+// stays. So an interrupted write never leaves a damaged library and no
+// other start removes it; the file ends up hidden and nothing else. Any
+// other file, a link (IsLinkReparseTag) or a folder of that name is
+// kNotOurs and left exactly as it is; a reparse point that is not a link (a
+// synced, compressed or deduplicated file) is read and judged as a plain
+// file. Temporary files an interrupted start left (a temporary's name,
+// holding the start of the image) are removed first; any other file is
+// left. kNotWritten when the file cannot be made to hold the image; an
+// empty image is never written.
 SkinLibraryFile EnsureSkinLibraryFile(const std::wstring& directory,
                                       std::span<const uint8_t> image);
 

@@ -51,19 +51,31 @@ def sections(text):
     return out
 
 
-def released(text):
-    """{version: (commit, entry text)} of the released entries, newest first."""
+def released(text, strict=True):
+    """{version: (commit, entry text)} of the released entries, newest first.
+
+    strict: a heading that is neither "Unreleased" nor a well-formed release
+    heading, or a release heading without one well-formed commit line, fails;
+    otherwise (an old version of the file) it is passed over."""
     found = {}
     for heading, lines in sections(text):
+        if heading == UNRELEASED:
+            continue
         m = ENTRY.match(heading)
         commits = [c.group(1) for c in map(COMMIT.match, lines) if c]
-        if not m or not commits:
-            continue
+        named = [l for l in lines if l.startswith("提交 Commit:")]
+        if not m or len(commits) != 1 or len(named) != 1:
+            if not strict:
+                continue
+            if not m:
+                fail(f"the heading '{heading}' is neither '{UNRELEASED}' nor a release's "
+                     "'## a.b.c.d - YYYY-MM-DD'")
+            fail(f"{m.group(1)}'s entry needs one line '提交 Commit: `<40 hex digits>`' naming "
+                 f"the commit it was built from; it has {len(named)}, {len(commits)} of them "
+                 "well formed")
         version = m.group(1)
         if version in found:
             fail(f"two entries for {version}")
-        if len(commits) != 1:
-            fail(f"{version}'s entry names {len(commits)} commits")
         found[version] = (commits[0], "\n".join([heading] + lines))
     return found
 
@@ -74,27 +86,40 @@ def git(repo, *args, stdin=None):
 
 
 def first_texts(repo):
-    """{version: text} of each released entry as the commit that first added it
-    had it, over the history of HEAD."""
-    commits = git(repo, "log", "--topo-order", "--reverse", "--format=%H", "HEAD", "--",
-                  "CHANGELOG.md").decode().split()
+    """{version: text} of each released entry as the commit that added it had
+    it, over the whole history of HEAD: every branch a merge brought in, so
+    that a merge cannot hide the commit that first released an entry. An
+    entry added on two branches with different texts fails."""
+    # --parents: each commit's parents among those listed.
+    log = git(repo, "log", "--full-history", "--parents", "--topo-order", "--reverse",
+              "--format=%H %P", "HEAD", "--", "CHANGELOG.md").decode().splitlines()
+    commits = [line.split() for line in log if line.strip()]
     if not commits:
         return {}
     # All versions of the file in one git process.
     out = git(repo, "cat-file", "--batch",
-              stdin="".join(f"{c}:CHANGELOG.md\n" for c in commits).encode())
+              stdin="".join(f"{c[0]}:CHANGELOG.md\n" for c in commits).encode())
+    versions = {}  # commit: the versions its file has released
     first = {}
     pos = 0
-    for _ in commits:
+    for commit, *parents in commits:
         header = out[pos:out.index(b"\n", pos)].decode()
         pos += len(header) + 1
         if header.endswith(" missing"):
+            versions[commit] = set()
             continue
         size = int(header.split()[2])
         text = out[pos:pos + size].decode("utf-8")
         pos += size + 1
-        for version, (_, entry) in released(text).items():
-            first.setdefault(version, entry)
+        entries = released(text, strict=False)
+        versions[commit] = set(entries)
+        for version, (_, entry) in entries.items():
+            if any(version in versions.get(p, ()) for p in parents):
+                continue  # not added here
+            if first.setdefault(version, entry) != entry:
+                fail(f"the entry for {version} was added on two branches with different "
+                     f"texts; one of them was edited. The other:\n\n{first[version]}\n\n"
+                     f"and in {commit}:\n\n{entry}\n")
     return first
 
 

@@ -47,7 +47,11 @@ trap 'rm -rf "$work"' EXIT
 list=$(dirname "$0")/pe-imports.txt
 bad=$(awk '!/^#/ && NF && ($2 !~ /^(2000|XP|Vista|7)$/ || NF > 3 || (NF == 3 && $3 != "x64"))' "$list")
 [ -z "$bad" ] || fail "$list: lines that are not 'dll!function 2000|XP|Vista|7 [x64]': $bad"
-allowed_imports=$(awk '!/^#/ && NF {print tolower(substr($1, 1, index($1, "!"))) substr($1, index($1, "!") + 1)}' "$list" | sort -u)
+# Lines marked x64 are functions that 32-bit Windows does not have (the
+# 64-bit exception and unwind calls): allowed in the x86-64 build only.
+allowed_imports=$(awk -v x64="$([ "$machine" = x86-64 ] && echo 1)" \
+  '!/^#/ && NF && (x64 || $3 != "x64") {print tolower(substr($1, 1, index($1, "!"))) substr($1, index($1, "!") + 1)}' \
+  "$list" | sort -u)
 
 for pe in "$exe" "$dll"; do
   # Each import as dll!function (the DLL's name in lower case); a line of the
@@ -65,10 +69,36 @@ for pe in "$exe" "$dll"; do
   file -b "$pe" | grep -qE "^$format" || fail "$pe is not a $machine PE image: $(file -b "$pe")"
   dlls=$("$tools-objdump" -p "$pe" | sed -n 's/^\s*DLL Name: //p')  # sed reads it all
   while read -r name; do
+    [ -n "$name" ] || continue  # no import at all
     grep -qiE "$allowed" <<<"$name" || fail "$pe imports $name, which is no KnownDLL"
   done <<<"$dlls"
   echo "check-pe: $pe imports $(tr '\n' ' ' <<<"$dlls")"
   echo "check-pe: $pe is $(stat -c %s "$pe") bytes"
+done
+
+# No delay-loaded import: a delay-loaded DLL is looked for beside the exe
+# when first called, and its functions are on no reviewed list. This
+# binutils' objdump prints no delay-import table, so the PE header's data
+# directory (entry 13) is read.
+for pe in "$exe" "$dll"; do
+  python3 - "$pe" <<'PY' || status=1
+import struct, sys
+path = sys.argv[1]
+data = open(path, "rb").read()
+try:
+    pe = struct.unpack_from("<I", data, 0x3C)[0]
+    optional = pe + 24
+    magic = struct.unpack_from("<H", data, optional)[0]
+    if magic not in (0x10B, 0x20B):
+        sys.exit(f"check-pe: {path}: optional header magic {magic:#x}, neither PE32 nor PE32+")
+    directories = optional + (96 if magic == 0x10B else 112)
+    count = struct.unpack_from("<I", data, directories - 4)[0]
+    rva, size = struct.unpack_from("<II", data, directories + 13 * 8) if count > 13 else (0, 0)
+except struct.error:
+    sys.exit(f"check-pe: {path}: PE header cut short")
+if rva or size:
+    sys.exit(f"check-pe: {path} delay-loads DLLs (delay-import directory at {rva:#x}, {size} bytes)")
+PY
 done
 
 # (Whole outputs into files first: grep -q stops reading early, and with

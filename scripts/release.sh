@@ -7,8 +7,8 @@
 # build fails (its output is shown), no zip is left in dist/. A new release
 # is cut by scripts/cut-release.sh.
 #   release.sh [--check] [JOBS]   JOBS: parallel build jobs, 2 by default;
-#   --check: only compare, and leave no zip (CI; passes when nothing is
-#   released yet)
+#   --check: only compare; adds no zip to dist/ and removes none (CI;
+#   passes when nothing is released yet)
 # Runs scripts/setup.sh first: the build needs Debian 12's mingw-w64, cmake,
 # ninja, pandoc and python3 (the same versions give the same bytes).
 set -euo pipefail
@@ -33,7 +33,11 @@ if [ -z "$newest" ]; then
 fi
 read -r version commit <<<"$newest"
 # An older copy of this zip goes first: dist/ holds it only once it matches.
-rm -f "$root/dist/Ravelin-$version-win32.zip"
+# A check compares only: the zip that cut-release.sh has just left in dist/
+# stays.
+if [ "$check" -eq 0 ]; then
+  rm -f "$root/dist/Ravelin-$version-win32.zip"
+fi
 expected=$(python3 "$root/scripts/changelog.py" -C "$root" rows "$version")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -4,6 +4,9 @@
 set -euo pipefail
 packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev googletest libgtest-dev clang-format
+  # lld-link and llvm-dlltool: the program with a delay-loaded import that
+  # scripts/check-pe.sh must refuse (app/CMakeLists.txt)
+  lld llvm
   mingw-w64 g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   wine wine64 xvfb xauth x11-utils xdotool imagemagick

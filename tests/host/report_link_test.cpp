@@ -85,6 +85,9 @@ TEST(ReportLinkTest, FileUrlsEncodeEverythingButThePathsOwnCharacters) {
        L"#%E6%8A%A5%E5%91%8A%E9%97%AE%E9%A2%98"},
       {L"\\\\server\\share\\guide.html", L"x y", L"file://server/share/guide.html#x%20y"},
       {L"C:\\\U0001F600.html", L"", L"file:///C:/%F0%9F%98%80.html"},
+      // Started through a \\?\ path: the prefix is no part of the URL.
+      {L"\\\\?\\C:\\Games\\g.html", L"", L"file:///C:/Games/g.html"},
+      {L"\\\\?\\UNC\\server\\share\\g.html", L"", L"file://server/share/g.html"},
   };
   for (const auto& c : cases) EXPECT_EQ(FileUrl(c.path, c.fragment), c.url) << Utf8(c.path);
 }

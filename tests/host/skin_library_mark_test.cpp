@@ -215,5 +215,51 @@ TEST(SkinLibraryMarkTest, DamagedOrTruncatedFilesAreNotMarkedAndReadSafely) {
   }
 }
 
+// Tags as Windows sets them (winnt.h): only those that lead to another file
+// are links; a synced, compressed or deduplicated file is read as any file.
+TEST(SkinLibraryMarkTest, OnlyReparseTagsThatLeadElsewhereAreLinks) {
+  const struct {
+    const char* name;
+    uint32_t tag;
+    bool link;
+  } cases[] = {
+      {"symbolic link", 0xA000000C, true},
+      {"mount point or junction", 0xA0000003, true},
+      {"WSL symbolic link", 0xA000001D, true},
+      {"an unknown name surrogate", 0xA0000FFF, true},
+      {"app execution alias", 0x8000001B, true},
+      {"cloud placeholder", 0x9000001A, false},
+      {"cloud placeholder, first kind", 0x9000101A, false},
+      {"cloud placeholder, last kind", 0x9000F01A, false},
+      {"WOF (compact /exe)", 0x80000017, false},
+      {"deduplicated", 0x80000013, false},
+      {"an unknown tag", 0x8000ABCD, false},
+      {"an unknown tag without the Microsoft bit", 0x00001234, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsLinkReparseTag(c.tag), c.link) << c.name;
+}
+
+TEST(SkinLibraryMarkTest, ACutShortCopyIsAStrictNonEmptyPrefixOfTheImage) {
+  const Bytes image = Image(MarkedVersion());
+  Bytes changed(image.begin(), image.begin() + image.size() / 2);
+  changed[0x10] ^= 1;
+  Bytes longer = image;
+  longer.push_back(0);
+  const struct {
+    const char* name;
+    Bytes file;
+    bool cutShort;
+  } cases[] = {
+      {"one byte", Bytes(image.begin(), image.begin() + 1), true},
+      {"half", Bytes(image.begin(), image.begin() + image.size() / 2), true},
+      {"all but one byte", Bytes(image.begin(), image.end() - 1), true},
+      {"empty", {}, false},
+      {"the whole image", image, false},
+      {"the image and more", longer, false},
+      {"half, one byte changed", changed, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsCutShortImage(c.file, image), c.cutShort) << c.name;
+}
+
 }  // namespace
 }  // namespace ravelin

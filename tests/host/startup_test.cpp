@@ -84,5 +84,31 @@ TEST(StartupTest, MissingLibraryTextIsExact) {
             L"“SkinH_AttachRes”\r\n");
 }
 
+// At a root the backslash stays: "D:" alone is the current folder on D:.
+TEST(StartupTest, TheProgramsFolderKeepsItsBackslashOnlyAtARoot) {
+  const struct {
+    std::wstring_view exe, folder;
+  } cases[] = {
+      {L"C:\\Games\\Ravelin\\ravelin.exe", L"C:\\Games\\Ravelin"},
+      {L"D:\\ravelin.exe", L"D:\\"},
+      {L"\\\\server\\share\\ravelin.exe", L"\\\\server\\share\\"},
+      {L"\\\\server\\share\\games\\ravelin.exe", L"\\\\server\\share\\games"},
+      {L"\\\\?\\D:\\ravelin.exe", L"\\\\?\\D:\\"},
+      {L"\\\\?\\D:\\games\\ravelin.exe", L"\\\\?\\D:\\games"},
+      {L"\\\\?\\UNC\\server\\share\\ravelin.exe", L"\\\\?\\UNC\\server\\share\\"},
+      {L"\\\\?\\UNC\\server\\share\\games\\ravelin.exe", L"\\\\?\\UNC\\server\\share\\games"},
+      {L"\\\\?\\Volume{0b1c2d3e-0000-0000-0000-100000000000}\\ravelin.exe",
+       L"\\\\?\\Volume{0b1c2d3e-0000-0000-0000-100000000000}\\"},
+      {L"\\\\.\\D:\\ravelin.exe", L"\\\\.\\D:\\"},
+      {L"ravelin.exe", L"."},
+  };
+  for (const auto& c : cases) {
+    const std::wstring folder = ProgramDirectoryOf(c.exe);
+    EXPECT_EQ(folder, c.folder) << std::string(c.exe.begin(), c.exe.end());
+    EXPECT_EQ(PathIn(folder, L"SkinH_EL.dll"),
+              std::wstring(c.folder) + (c.folder.ends_with(L'\\') ? L"" : L"\\") + L"SkinH_EL.dll");
+  }
+}
+
 }  // namespace
 }  // namespace ravelin

@@ -94,12 +94,15 @@ BOOL CALLBACK FindOwnedWindow(HWND hwnd, LPARAM param) {
 class Program {
  public:
   // suspended: it runs only once Resume is called.
-  explicit Program(const std::wstring& folder, bool suspended = false) {
-    std::wstring command = L"\"" + folder + L"\\ravelin.exe\"";
+  // startIn: its working folder, as a shortcut's "Start in" gives it; this
+  // program's own when null.
+  explicit Program(const std::wstring& folder, bool suspended = false,
+                   const wchar_t* startIn = nullptr) {
+    std::wstring command = L"\"" + PathIn(folder, L"ravelin.exe") + L"\"";
     STARTUPINFOW si{};
     si.cb = sizeof si;
     started_ = CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE,
-                              suspended ? CREATE_SUSPENDED : 0, nullptr, nullptr, &si, &info_);
+                              suspended ? CREATE_SUSPENDED : 0, nullptr, startIn, &si, &info_);
   }
   ~Program() {
     if (!started_) return;
@@ -168,8 +171,8 @@ std::wstring TextOf(HWND hwnd) {
 }
 
 // Shows the main window, checks what start-up set, and closes it: exit code 0.
-void RunAndClose(const std::wstring& folder) {
-  Program program(folder);
+void RunAndClose(const std::wstring& folder, const wchar_t* startIn = nullptr) {
+  Program program(folder, false, startIn);
   ASSERT_TRUE(program.Started());
   HWND window = program.WaitForWindow(kMainWindowClass);
   ASSERT_NE(window, nullptr) << "no main window";
@@ -197,7 +200,7 @@ void ExpectSkinLibraryError(const std::wstring& folder) {
 // The temporary files of a start, SkinH_EL.dll.<number>.tmp, in folder.
 int TemporariesIn(const std::wstring& folder) {
   WIN32_FIND_DATAW found;
-  HANDLE search = FindFirstFileW((folder + L"\\SkinH_EL.dll.*.tmp").c_str(), &found);
+  HANDLE search = FindFirstFileW(PathIn(folder, L"SkinH_EL.dll.*.tmp").c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return 0;
   int count = 0;
   do ++count;
@@ -259,7 +262,8 @@ TEST(StartupTest, FirstStartWritesTheLibraryHiddenAndLaterStartsLeaveItAlone) {
 
 // A library of Ravelin's own (it carries the mark) with other bytes: an
 // older version's, or a damaged one, or one made read-only by a copy from a
-// disc. It is replaced, never loaded, and the start is skinned.
+// disc; or a copy of it cut short. It is replaced, never loaded, and the
+// start is skinned.
 TEST(StartupTest, AnOlderOrDamagedLibraryOfOurOwnIsReplaced) {
   const std::vector<char> embedded = ReadAll(FromBuild(SKIN_LIBRARY));
   ASSERT_GT(embedded.size(), 0x100u);
@@ -280,6 +284,11 @@ TEST(StartupTest, AnOlderOrDamagedLibraryOfOurOwnIsReplaced) {
       {L"one-byte-off", oneByteOff, FILE_ATTRIBUTE_HIDDEN},
       {L"longer", longer, FILE_ATTRIBUTE_NORMAL},
       {L"shorter", std::vector<char>(embedded.begin(), embedded.end() - 1), FILE_ATTRIBUTE_NORMAL},
+      // Copies cut short: without the mark, but the start of the image.
+      {L"half", std::vector<char>(embedded.begin(), embedded.begin() + embedded.size() / 2),
+       FILE_ATTRIBUTE_NORMAL},
+      {L"4-KiB-short", std::vector<char>(embedded.begin(), embedded.end() - 4096),
+       FILE_ATTRIBUTE_READONLY},
       {L"read-only", older, FILE_ATTRIBUTE_READONLY},
       {L"read-only-hidden-system", oneByteOff,
        FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM},
@@ -360,8 +369,34 @@ TEST(StartupTest, ALinkOfTheNameIsNeverFollowed) {
   EXPECT_EQ(AttributesOf(target), 0u);
 }
 
+// ravelin.exe at the root of a drive, started from a folder of that drive (as
+// a shortcut's "Start in" or a command prompt does) and from another drive:
+// "R:" alone would be the folder it was started from. It starts skinned,
+// with its library at the root, and writes nothing where it was started.
+TEST(StartupTest, AtTheRootOfADriveTheLibraryIsWrittenAtTheRoot) {
+  if (!std::getenv("RAVELIN_DRIVE_ROOTS")) GTEST_SKIP() << "RAVELIN_DRIVE_ROOTS not set";
+  const std::wstring root = L"R:\\";
+  const std::wstring library = root + L"SkinH_EL.dll";
+  ASSERT_TRUE(Exists(root + L"games")) << "drive R: is not set up";
+  ASSERT_TRUE(CopyFileW(FromBuild(RAVELIN_EXE).c_str(), (root + L"ravelin.exe").c_str(), FALSE));
+  const std::vector<char> embedded = ReadAll(FromBuild(SKIN_LIBRARY));
+  ASSERT_FALSE(embedded.empty());
+  for (const wchar_t* startIn : {L"R:\\games", L"S:\\"}) {
+    SCOPED_TRACE(startIn);
+    SetFileAttributesW(library.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileW(library.c_str());
+    RunAndClose(root, startIn);
+    EXPECT_EQ(ReadAll(library), embedded);
+    EXPECT_EQ(AttributesOf(library), static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN));
+    EXPECT_FALSE(Exists(PathIn(startIn, L"SkinH_EL.dll")));
+    EXPECT_EQ(TemporariesIn(root), 0);
+    EXPECT_EQ(TemporariesIn(startIn), 0);
+  }
+}
+
 // Held open by another program that lets nobody delete it, a library of our
 // own cannot be replaced; it is not loaded either, though it has the entry.
+// Read-only, it keeps that attribute: it is cleared only for the rename.
 TEST(StartupTest, AFileThatCannotBeReplacedIsNeverLoaded) {
   const std::wstring folder = MakeProgramFolder(L"held");
   const std::wstring library = folder + L"\\SkinH_EL.dll";
@@ -369,6 +404,7 @@ TEST(StartupTest, AFileThatCannotBeReplacedIsNeverLoaded) {
   DeleteFileW(mark.c_str());
   ASSERT_TRUE(CopyFileW(FromBuild(PLANTED_OWN_LIBRARY).c_str(), library.c_str(), FALSE));
   const std::vector<char> planted = ReadAll(library);
+  ASSERT_TRUE(SetFileAttributesW(library.c_str(), FILE_ATTRIBUTE_READONLY));
   HANDLE held = CreateFileW(library.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                             0, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
@@ -376,7 +412,9 @@ TEST(StartupTest, AFileThatCannotBeReplacedIsNeverLoaded) {
   CloseHandle(held);
   EXPECT_FALSE(Exists(mark)) << "the planted file ran";
   EXPECT_EQ(ReadAll(library), planted);
+  EXPECT_EQ(AttributesOf(library), static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
   EXPECT_EQ(TemporariesIn(folder), 0);
+  SetFileAttributesW(library.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 // Two starts in one folder at the same moment, again and again, into an
@@ -455,6 +493,29 @@ TEST(StartupTest, AFileOfTheTemporarysNameIsNeverWrittenOver) {
   EXPECT_EQ(ReadAll(taken), theirs);
   EXPECT_EQ(AttributesOf(taken), 0u);
   EXPECT_EQ(TemporariesIn(folder), 1);
+}
+
+// What is loaded is the file checked: when the library's path leads to
+// another file by the time of the load, nothing is loaded. Here the folder
+// is renamed and a new one made in its place, holding a stranger's DLL;
+// Wine lets a folder be renamed while a file in it is held, Windows does
+// not (there a link higher up the path is what could change).
+TEST(StartupTest, AFileSwappedInAfterTheCheckIsNeverLoaded) {
+  const std::wstring folder = MakeProgramFolder(L"swapped");
+  const std::wstring moved = folder + L"-moved";
+  const std::vector<char> embedded = ReadAll(FromBuild(SKIN_LIBRARY));
+  ASSERT_FALSE(embedded.empty());
+  Win32SkinLibrary skin(
+      folder, {reinterpret_cast<const uint8_t*>(embedded.data()), embedded.size()}, nullptr);
+  ASSERT_EQ(skin.EnsureFile(), SkinFile::kReady);
+  if (!MoveFileW(folder.c_str(), moved.c_str())) {
+    GTEST_SKIP() << "a folder holding a held file cannot be renamed here";
+  }
+  ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+  const std::wstring library = folder + L"\\SkinH_EL.dll";
+  ASSERT_TRUE(CopyFileW(FromBuild(PLANTED_LIBRARY).c_str(), library.c_str(), FALSE));
+  EXPECT_FALSE(skin.Attach(kStartupSkin));
+  EXPECT_FALSE(Exists(library + L".loaded")) << "the file swapped in ran";
 }
 
 // A program that carries no library image never writes an empty DLL that
@@ -575,22 +636,38 @@ TEST(StartupTest, ControlsRespondToTheUser) {
   EXPECT_EQ(program.WaitForExit(), 0u);
 }
 
-// Registers the guide viewer as the "open" command of .html files, writing
-// what it is given to record; undone when the object goes. In the classes
-// root itself: Wine's takes no keys from HKCU\Software\Classes.
+// Registers the guide viewer (program, by default by its full path) as the
+// "open" command of .html files, writing what it is given to record; undone
+// when the object goes, .html's default value put back exactly as it was.
+// In the classes root itself: Wine's takes no keys from
+// HKCU\Software\Classes.
 class HtmlViewerRegistered {
  public:
-  explicit HtmlViewerRegistered(const std::wstring& record) {
-    DWORD size = sizeof previous_;
-    hadPrevious_ = RegGetValueW(HKEY_CLASSES_ROOT, kExtensionKey, nullptr, RRF_RT_REG_SZ, nullptr,
-                                previous_, &size) == ERROR_SUCCESS;
-    const std::wstring command = L"\"" + FromBuild(GUIDE_VIEWER) + L"\" \"" + record + L"\" \"%1\"";
+  explicit HtmlViewerRegistered(const std::wstring& record,
+                                const std::wstring& program = FromBuild(GUIDE_VIEWER)) {
+    HKEY key;
+    keyExisted_ =
+        RegOpenKeyExW(HKEY_CLASSES_ROOT, kExtensionKey, 0, KEY_QUERY_VALUE, &key) == ERROR_SUCCESS;
+    if (keyExisted_) {
+      DWORD size = 0;
+      if (RegQueryValueExW(key, nullptr, nullptr, &type_, nullptr, &size) == ERROR_SUCCESS) {
+        previous_.resize(size);
+        hadPrevious_ = RegQueryValueExW(key, nullptr, nullptr, &type_, previous_.data(), &size) ==
+                       ERROR_SUCCESS;
+        previous_.resize(size);
+      }
+      RegCloseKey(key);
+    }
+    const std::wstring command = L"\"" + program + L"\" \"" + record + L"\" \"%1\"";
     registered_ = Set(kExtensionKey, kClass) && Set(kCommandKey, command.c_str());
   }
   ~HtmlViewerRegistered() {
     RegDeleteTreeW(HKEY_CLASSES_ROOT, kClass);
     if (hadPrevious_) {
-      Set(kExtensionKey, previous_);
+      RegSetKeyValueW(HKEY_CLASSES_ROOT, kExtensionKey, nullptr, type_, previous_.data(),
+                      static_cast<DWORD>(previous_.size()));
+    } else if (keyExisted_) {
+      RegDeleteKeyValueW(HKEY_CLASSES_ROOT, kExtensionKey, nullptr);
     } else {
       RegDeleteKeyW(HKEY_CLASSES_ROOT, kExtensionKey);
     }
@@ -608,8 +685,10 @@ class HtmlViewerRegistered {
                            static_cast<DWORD>((wcslen(value) + 1) * sizeof(wchar_t))) ==
            ERROR_SUCCESS;
   }
-  wchar_t previous_[256] = {};
+  bool keyExisted_ = false;
   bool hadPrevious_ = false;
+  DWORD type_ = REG_NONE;
+  std::vector<BYTE> previous_;
   bool registered_ = false;
 };
 
@@ -660,6 +739,22 @@ TEST(StartupTest, TheContactLineOpensTheGuidesSectionOrSaysWhereTheGuideIs) {
                          opened.size() / sizeof(wchar_t));
   EXPECT_EQ(url, FileUrl(guide, kReportSection));
   EXPECT_TRUE(url.ends_with(L"players-guide.zh-CN.html#%E6%8A%A5%E5%91%8A%E9%97%AE%E9%A2%98"));
+
+  // A viewer registered without its folder is run by no route, though a
+  // program of its name lies beside Ravelin: the box says where the guide is.
+  {
+    const std::wstring beside = folder + L"\\guide_viewer.exe";
+    ASSERT_TRUE(CopyFileW(FromBuild(GUIDE_VIEWER).c_str(), beside.c_str(), FALSE));
+    DeleteFileW(record.c_str());
+    HtmlViewerRegistered bare(record, L"guide_viewer.exe");
+    ASSERT_TRUE(bare.Registered());
+    ClickContactLine(window);
+    HWND box = program.WaitForWindow(L"#32770");
+    ASSERT_NE(box, nullptr) << "no message box";
+    EXPECT_EQ(TextOf(GetDlgItem(box, 0xFFFF)), kGuideNotFoundText);
+    SendMessageW(box, WM_COMMAND, IDOK, 0);
+    EXPECT_FALSE(Exists(record)) << "the viewer beside Ravelin ran";
+  }
   PostMessageW(window, WM_CLOSE, 0, 0);
   EXPECT_EQ(program.WaitForExit(), 0u);
 }
