@@ -380,7 +380,7 @@ TEST(PlayersGuideTest, OneLibraryChecksumAndPicturesExist) {
        it != std::sregex_iterator(); ++it, ++pictures) {
     EXPECT_TRUE(fs::exists(kGuide.parent_path() / (*it)[1].str())) << (*it)[1].str();
   }
-  EXPECT_EQ(pictures, 4) << "one picture per page";
+  EXPECT_EQ(pictures, static_cast<int>(TabCaptions().size())) << "one picture per page";
 }
 
 }  // namespace
