@@ -71,7 +71,7 @@ std::wstring SkinLibraryMissingText() {
 
 std::wstring SkinLibraryNotOursText() {
   return L"ravelin.exe 所在文件夹里的 SkinH_EL.dll 属于其他程序，Ravelin 不会使用或改动它。\r\n\r\n"
-         L"请把 ravelin.exe 放进一个只有它自己的文件夹，再运行。";
+         L"请把解压出来的文件一起放进一个只属于 Ravelin 的文件夹，再运行。";
 }
 
 }  // namespace ravelin

@@ -20,6 +20,12 @@ FACTS = [
     ("the release zip's contents", re.compile(r"players-guide\.zh-CN\.html|LICENSE\.txt"), GUIDE),
     ("the key table", re.compile(r"^\s*\|\s*Ctrl\+Alt\+[0-9]"), GUIDE),
     ("the Wine prefix commands", re.compile(r"WINEPREFIX="), GUIDE),
+    ("the commands that check a download",
+     re.compile(r"certutil\s+-hashfile|Get-FileHash|sha256sum\s+(-c\s+SHA256SUMS|Ravelin-)"), GUIDE),
+    ("the rules of the keys",
+     re.compile(r"(acts|works) as a click|in the order of the boxes|held key|key held"
+                r"|Device ?Connect|Device ?Disconnect|Critical Stop|按住不放|规则也一样", re.I),
+     GUIDE),
 ]
 
 bad = 0

@@ -42,5 +42,6 @@ shoot() {
   wait "$trainer" || true
 }
 
-shoot 96 0 1 2 3
+pages=$("$winebed" exec "$bed" "$build/tests/windows/page_switcher.exe" pages | tr -d '\r')
+shoot 96 $(seq 0 $((pages - 1)))
 shoot 144 ${RAVELIN_SHOT_PAGES_144:-0}

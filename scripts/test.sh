@@ -34,6 +34,15 @@ else
 fi
 wants() { case " ${tiers[*]} " in *" $1 "*) return 0 ;; esac; return 1; }
 
+# The guest tier builds its machine with debootstrap and chroot, which need
+# root itself (sudo does not reach them): refused now, not after the other
+# tiers have run.
+if wants guest && [ "$(id -u)" -ne 0 ]; then
+  echo "test: the guest tier needs root (docs/testing.md#who-needs-root); run it as root," >&2
+  echo "test: or name the other tiers: scripts/test.sh host asan i686 windows" >&2
+  exit 2
+fi
+
 scripts/setup.sh
 jobs=$(nproc)
 mkdir -p build

@@ -13,21 +13,6 @@ namespace {
 constexpr std::wstring_view kPlaceList = L"列表框1";
 constexpr std::wstring_view kCurrentPlace = L"标签28";
 
-constexpr std::wstring_view kNotMovedSinceRecord =
-    L"丫的！你杵在这干嘛，难道你就不会动一动。WO,记你妹夫啊";
-constexpr std::wstring_view kOtherMap =
-    L"對不起，您所要傳送的地點無法到達。本功能不支持跨地圖傳送！！！！！！";
-constexpr std::wstring_view kAlreadyThere =
-    L"丫的，你压根就没动，传你妹啊!!!还是先去转转吧！別逼我罷工！！！！";
-constexpr std::wstring_view kNoMapName = L"恭喜，你踩到了一颗地雷！！！！！";
-constexpr std::wstring_view kNotAPlace = L"这坐标缺胳膊少腿的，让我往哪传啊？先去记个正经坐标吧！";
-constexpr std::wstring_view kGameChanged = L"趁你犹豫的功夫，游戏已经换了一个，这次不传了！";
-constexpr std::wstring_view kMapChanged = L"趁你犹豫的功夫，你已经换了地图，这次不传了！";
-constexpr std::wstring_view kConfirmCaption = L"開始傳送：";
-constexpr std::wstring_view kConfirmHead = L"各位旅客请注意，本次航班即将到达目的地：";
-constexpr std::wstring_view kConfirmTail =
-    L" 欢迎下次乘坐，谢谢！祝您旅途愉快，再见！！！您确定要传送吗？";
-
 void Tell(Prompt& prompt, std::wstring_view text) {
   prompt.Show(kInfoCaption, text, PromptButtons::kOk);
 }
@@ -91,7 +76,7 @@ void RecordPosition(Form& form, const GameAccess& access, Prompt& prompt) {
   const std::wstring selected = form.ItemText(kPlaceList, form.Selection(kPlaceList));
   const std::wstring current = form.Text(kCurrentPlace);
   if (selected == current) {
-    Tell(prompt, kNotMovedSinceRecord);
+    Tell(prompt, kNotMovedSinceRecordText);
     return;
   }
   const int item = form.AddItem(kPlaceList, current);
@@ -130,22 +115,22 @@ void TeleportToEntry(Form& form, const GameAccess& access, Prompt& prompt) {
   // one must not send the character to its coordinates on the other.
   std::optional<MapPair> entryMap = UnpackMapPair(form.ItemData(kPlaceList, selected));
   if (!entryMap) entryMap = OnlyMapNamed(entry.name);
-  if (!entryMap || here != entryMap) return Tell(prompt, kOtherMap);
-  if (entry.coordinates == current.coordinates) return Tell(prompt, kAlreadyThere);
-  if (entry.name.empty()) return Tell(prompt, kNoMapName);
+  if (!entryMap || here != entryMap) return Tell(prompt, kOtherMapText);
+  if (entry.coordinates == current.coordinates) return Tell(prompt, kAlreadyThereText);
+  if (entry.name.empty()) return Tell(prompt, kNoMapNameText);
   // A place that is no map name and two whole numbers (the blank the label
   // keeps on an unknown map, say) would send the character to a made-up spot.
   const std::optional<Coordinates> target = ParseCoordinates(entry.coordinates);
-  if (!target || !ParseCoordinates(current.coordinates)) return Tell(prompt, kNotAPlace);
+  if (!target || !ParseCoordinates(current.coordinates)) return Tell(prompt, kNotAPlaceText);
 
-  std::wstring question(kConfirmHead);
+  std::wstring question(kTeleportQuestionHead);
   question.append(entry.name).append(L" ").append(Int32ToText(target->x));
-  question.append(L"，").append(Int32ToText(target->y)).append(kConfirmTail);
-  if (prompt.Show(kConfirmCaption, question, PromptButtons::kYesNo) != PromptAnswer::kYes) return;
+  question.append(L"，").append(Int32ToText(target->y)).append(kTeleportQuestionTail);
+  if (prompt.Show(kTeleportCaption, question, PromptButtons::kYesNo) != PromptAnswer::kYes) return;
   // The game ran on while the box was open: still the same game, on the
   // same map as checked?
-  if (!game.StillAttached()) return Tell(prompt, kGameChanged);
-  if (ReadMapPair(game) != here) return Tell(prompt, kMapChanged);
+  if (!game.StillAttached()) return Tell(prompt, kGameChangedSinceAskedText);
+  if (ReadMapPair(game) != here) return Tell(prompt, kMapChangedSinceAskedText);
   // x and y lie side by side: one transfer, so the game never sees a new x
   // with an old y.
   PatchBytes position = Int32Bytes(target->x - kCoordinateBias);

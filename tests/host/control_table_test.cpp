@@ -59,7 +59,7 @@ TEST(ControlTableTest, ParentsExistComeFirstAndShareThePage) {
     EXPECT_LT(parent, &rows[i]) << "a parent is created before what it holds";
     if (parent->kind == ControlKind::kTab) {
       EXPECT_GE(row.page, 0);
-      EXPECT_LE(row.page, 3);
+      EXPECT_LT(row.page, static_cast<int>(TabCaptions().size())) << "a page the tab has";
       EXPECT_GE(row.y, 29) << "nothing on a page starts in the caption strip";
     } else {
       EXPECT_EQ(parent->kind, ControlKind::kGroupBox);

@@ -1,8 +1,10 @@
 // The players' guide quotes the window word for word: every text it puts in
-// 「」 must be one the program shows, and every key it names must be one the
+// 「」 must be one the program shows, every text of the program's table of
+// player texts must be quoted there, and every key it names must be one the
 // program registers, for the box it names.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -11,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/player_texts.h"
 #include "app/startup.h"
 #include "app/switch_keys.h"
 #include "tests/support/utf8.h"
@@ -178,6 +181,118 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
+// The lines of the table's texts, each of which the guide must quote whole.
+std::vector<std::string> PlayerTextLines() {
+  std::vector<std::string> lines;
+  for (const PlayerText& text : PlayerTexts()) {
+    const std::string utf8 = Utf8(text.text);
+    for (size_t from = 0; from < utf8.size();) {
+      size_t to = utf8.find("\r\n", from);
+      if (to == std::string::npos) to = utf8.size();
+      if (to > from) lines.push_back(utf8.substr(from, to - from));
+      from = to + 2;
+    }
+  }
+  return lines;
+}
+
+// Which of the lines the guide does not quote exactly, in 「」.
+std::vector<std::string> LinesNotQuoted(std::string_view guide,
+                                        const std::vector<std::string>& lines) {
+  std::vector<std::string> missing;
+  for (const std::string& line : lines) {
+    const std::string quoted = std::string(kOpenQuote) + line + std::string(kCloseQuote);
+    if (guide.find(quoted) == std::string_view::npos) missing.push_back(line);
+  }
+  return missing;
+}
+
+// The player-visible literals of one source (those with a character beyond
+// ASCII: every text of this program is Chinese) that no table holds: not a
+// control's name, nor a piece of a text in the table of player texts.
+std::vector<std::string> LiteralsInNoTable(const std::string& source,
+                                           const std::vector<std::string>& lines,
+                                           const std::set<std::string>& controlNames) {
+  // Font names, not texts.
+  static const std::set<std::string> kFontFaces = {"楷体", "宋体"};
+  std::vector<std::string> stray;
+  for (const std::string& literal : StringLiterals(source)) {
+    const bool ascii = std::all_of(literal.begin(), literal.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii || controlNames.contains(literal) || kFontFaces.contains(literal)) continue;
+    // A literal may span lines ("...\r\n\r\n..."): each of its lines is a piece.
+    bool inTable = true;
+    for (size_t from = 0; inTable && from < literal.size();) {
+      size_t to = literal.find("\r\n", from);
+      if (to == std::string::npos) to = literal.size();
+      const std::string piece = literal.substr(from, to - from);
+      inTable = std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+        return line.find(piece) != std::string::npos;
+      });
+      from = to + 2;
+    }
+    if (!inTable) stray.push_back(literal);
+  }
+  return stray;
+}
+
+std::set<std::string> ControlNames() {
+  std::set<std::string> names;
+  for (const ControlRow& row : MainWindowControls()) names.insert(Utf8(row.name));
+  return names;
+}
+
+// A text the program shows must reach the guide: through the table (here),
+// which the sources may not get around (the next test).
+TEST(PlayersGuideTest, GuideQuotesEveryTextOfTheTable) {
+  const std::string guide = ReadFile(kGuide);
+  ASSERT_FALSE(guide.empty()) << kGuide;
+  for (const std::string& line : LinesNotQuoted(guide, PlayerTextLines())) {
+    ADD_FAILURE() << "the guide does not quote 「" << line
+                  << "」 (app/player_texts.cpp): say where the player meets it and what to do";
+  }
+}
+
+TEST(PlayersGuideTest, EveryTextOfTheSourcesIsInATable) {
+  // The tables of captions and of map names hold texts of their own; the
+  // painted character sheet is decoration.
+  static const std::set<fs::path> kTables = {"ui/control_table.cpp", "gamelink/map_names.cpp",
+                                             "ui/win32_artwork.cpp"};
+  const std::vector<std::string> lines = PlayerTextLines();
+  const std::set<std::string> controls = ControlNames();
+  for (const char* folder : kProgramFolders) {
+    for (const auto& entry : fs::recursive_directory_iterator(kSourceDir / folder)) {
+      const fs::path relative = entry.path().lexically_relative(kSourceDir);
+      if (relative.extension() != ".cpp" && relative.extension() != ".h") continue;
+      if (kTables.contains(relative)) continue;
+      for (const std::string& literal :
+           LiteralsInNoTable(ReadFile(entry.path()), lines, controls)) {
+        ADD_FAILURE() << relative.string() << " shows \"" << literal
+                      << "\", which is in no table: add it to app/player_texts.cpp";
+      }
+    }
+  }
+}
+
+TEST(PlayersGuideTest, TextChecksSeeAPlantedText) {
+  const std::vector<std::string> lines = {"游戏已载入，可以使用修改器", "运行时出错!",
+                                          "此功能与已开启的“…”共用同一段代码"};
+  const std::set<std::string> controls = {"选择框_HP保护"};
+  // A new box text in a source, not in the table.
+  EXPECT_EQ(LiteralsInNoTable(R"(prompt.Show(kInfoCaption, L"新的提示！", PromptButtons::kOk);)",
+                              lines, controls),
+            std::vector<std::string>{"新的提示！"});
+  // Control names, pieces of a table text, texts of two lines, and ASCII pass.
+  EXPECT_TRUE(LiteralsInNoTable(R"(F(L"选择框_HP保护"); G(L"此功能与已开启的“");
+                                   H(L"运行时出错!\r\n\r\n游戏已载入"); I(L"Ctrl+Alt+");)",
+                                lines, controls)
+                  .empty());
+  // The guide must quote each line whole, in 「」, with "…" as in the table.
+  const std::string guide =
+      "「游戏已载入，可以使用修改器」 运行时出错! 「此功能与已开启的“…”共用同一段代码」";
+  EXPECT_EQ(LinesNotQuoted(guide, lines), std::vector<std::string>{"运行时出错!"});
+}
+
 TEST(PlayersGuideTest, EveryQuotedTextIsShownByTheProgram) {
   const std::string guide = ReadFile(kGuide);
   ASSERT_FALSE(guide.empty()) << kGuide;
@@ -265,7 +380,7 @@ TEST(PlayersGuideTest, OneLibraryChecksumAndPicturesExist) {
        it != std::sregex_iterator(); ++it, ++pictures) {
     EXPECT_TRUE(fs::exists(kGuide.parent_path() / (*it)[1].str())) << (*it)[1].str();
   }
-  EXPECT_EQ(pictures, 4) << "one picture per page";
+  EXPECT_EQ(pictures, static_cast<int>(TabCaptions().size())) << "one picture per page";
 }
 
 }  // namespace

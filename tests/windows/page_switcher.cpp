@@ -1,7 +1,8 @@
 // For the README's screenshots: brings a page of the running trainer to the
 // front as a user would (the arrow keys on the tab control) and prints the
 // window's screen rectangle, or closes the trainer.
-//   page_switcher PAGE    page 0..3; prints "WxH+X+Y"
+//   page_switcher pages   prints how many pages the window has
+//   page_switcher PAGE    page 0 to pages - 1; prints "WxH+X+Y"
 //   page_switcher close
 #include <windows.h>
 
@@ -11,10 +12,15 @@
 #include <cwchar>
 
 #include "ui/control_names.h"
+#include "ui/control_table.h"
 #include "ui/win32_form_view.h"
 
 int wmain(int argc, wchar_t** argv) {
   if (argc != 2) return 2;
+  if (std::wcscmp(argv[1], L"pages") == 0) {
+    std::printf("%zu\n", ravelin::TabCaptions().size());
+    return 0;
+  }
   HWND window = nullptr;
   for (const DWORD deadline = GetTickCount() + 180000; !window && GetTickCount() < deadline;) {
     window = FindWindowW(ravelin::kMainWindowClass, nullptr);

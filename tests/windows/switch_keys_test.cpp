@@ -101,7 +101,10 @@ TEST_F(SwitchKeysTest, AKeyHeldElsewhereIsSkippedAndItsTooltipSaysSo) {
   for (size_t i = 0; i < SwitchKeys().size(); ++i) {
     EXPECT_EQ(keys->Registered(i), SwitchKeys()[i].digit != L'4') << i;
   }
-  EXPECT_EQ(SendMessageW(keys->Tooltip(), TTM_GETTOOLCOUNT, 0, 0), 12);
+  // One tool per box of a key.
+  LRESULT boxes = 0;
+  for (const SwitchKey& key : SwitchKeys()) boxes += key.otherSetBox.empty() ? 1 : 2;
+  EXPECT_EQ(SendMessageW(keys->Tooltip(), TTM_GETTOOLCOUNT, 0, 0), boxes);
   EXPECT_EQ(TooltipText(L"选择框_HP保护"), L"快捷键：Ctrl+Alt+1");
   EXPECT_EQ(TooltipText(L"选择框_全屏清怪2"), L"快捷键：Ctrl+Alt+7");
   EXPECT_EQ(TooltipText(L"选择框_金钱倍数1"), L"快捷键：Ctrl+Alt+9");
