@@ -126,7 +126,7 @@ class GameMonitor::Pipe : public std::enable_shared_from_this<Pipe> {
   const WindowHandle mainWindow_;
   WindowPort& windows_;
   std::function<void()> boxesUnchecked_;
-  std::mutex mutex_;
+  Mutex mutex_;
   std::optional<Display> pending_;
   int handsWaiting_ = 0;  // displays merged since the last task was sent
   std::atomic<uint64_t> unloadsApplied_{0};
@@ -238,7 +238,7 @@ void GameMonitor::Start() {
     std::lock_guard lock(stopMutex_);
     stop_ = false;
   }
-  thread_ = std::thread([this] { Run(); });
+  thread_ = Thread([this] { Run(); });
 }
 
 void GameMonitor::Stop() {
@@ -252,7 +252,7 @@ void GameMonitor::Stop() {
 }
 
 void GameMonitor::Run() {
-  using Clock = std::chrono::steady_clock;
+  using Clock = SteadyClock;
   Clock::time_point next = Clock::now();
   while (RunFlag.load() == 1) {
     RunCycle();

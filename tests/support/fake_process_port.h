@@ -5,13 +5,13 @@
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <mutex>
 #include <set>
 #include <utility>
 #include <vector>
 
 #include "gamelink/game_attachment.h"
 #include "gamelink/process_port.h"
+#include "ui/threads.h"
 
 namespace ravelin::testing {
 
@@ -103,7 +103,7 @@ class FakeProcessPort : public ProcessPort {
   int32_t PidOf(ProcessToken process) const;
   size_t HoldCountLocked(int32_t pid) const;
 
-  mutable std::mutex mutex_;
+  mutable Mutex mutex_;
   std::map<int32_t, std::vector<Region>> processes_;
   std::set<int32_t> denied_;
   std::map<int32_t, uint64_t> created_;
