@@ -85,7 +85,9 @@ class GameMonitor {
 
   void Run();
   // Whether the game is loaded this cycle; attaches or detaches on the way.
-  Found FindGame();
+  // firstOpen: the held game opened for the first value, its identity
+  // checked on it (0 when not open); the caller reads and closes it.
+  Found FindGame(ProcessToken& firstOpen);
 
   ProcessPort& processes_;
   WindowPort& windows_;

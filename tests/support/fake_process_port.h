@@ -49,6 +49,10 @@ class FakeProcessPort : public ProcessPort {
   // the question could not be put (a busy system refused the open), though
   // the process runs on.
   void FailCreationTimes(int n);
+  // The creation times asked so far: by id (ProcessCreationTime) and on an
+  // open token (CreationTime).
+  int CreationTimesById() const;
+  int CreationTimesByToken() const;
   // The nth write transfer from now on (1 the next) fails and changes
   // nothing; with andAfter every write after it fails too.
   void FailWrite(int n, bool andAfter = false);
@@ -110,6 +114,8 @@ class FakeProcessPort : public ProcessPort {
   uint64_t nextCreated_ = 1000;
   std::map<ProcessToken, Opened> open_;
   int failCreationTimes_ = 0;
+  int creationTimesById_ = 0;
+  int creationTimesByToken_ = 0;
   int failWrite_ = 0;  // countdown; 0 is off
   bool failAfter_ = false;
   std::vector<Transfer> log_;
