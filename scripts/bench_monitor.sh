@@ -309,8 +309,10 @@ for c in monitor_alone game_paused both_guards_on; do
     END {
       ta = n["A"] ? t["A"] / n["A"] : 0; tb = n["B"] ? t["B"] / n["B"] : 0
       sa = n["A"] ? s["A"] / n["A"] : 0; sb = n["B"] ? s["B"] / n["B"] : 0
-      printf "%-30s%11.2f%%%11.2f%%%8.2f%11.2f%%%11.2f%%%8.2f%10s%10s\n", label, ta, tb,
-        ta > 0 ? tb / ta : 0, sa, sb, sa > 0 ? sb / sa : 0, ra, rb
+      rt = ta > 0 ? tb / ta : 0
+      rs = sa > 0 ? sb / sa : 0
+      printf "%-30s%11.2f%%%11.2f%%%8.2f%11.2f%%%11.2f%%%8.2f%10s%10s\n", label, ta, tb, rt, sa, sb,
+        rs, ra, rb
     }' "$results"
 done
 cat "$clone/react"
