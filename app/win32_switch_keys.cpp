@@ -10,7 +10,6 @@
 namespace ravelin {
 namespace {
 
-constexpr UINT_PTR kKeysSubclass = 0x4B59;
 constexpr UINT_PTR kReleaseTimer = 0x4B59;
 constexpr UINT kReleaseCheckMs = 30;
 constexpr int kFirstHotKeyId = 1;
@@ -18,13 +17,17 @@ constexpr int kFirstHotKeyId = 1;
 }  // namespace
 
 Win32SwitchKeys::Win32SwitchKeys(Win32FormView& view, KeyDispatcher& dispatcher)
-    : window_(view.Window()),
+    : view_(view),
+      window_(view.Window()),
       dispatcher_(dispatcher),
       registered_(SwitchKeys().size(), false),
       held_(SwitchKeys().size(), false) {
   if (!window_) return;
-  subclassed_ =
-      SubclassWindow(window_, WindowProc, kKeysSubclass, reinterpret_cast<DWORD_PTR>(this));
+  // The form's own window procedure hands over the keys' messages: a
+  // comctl32 subclass would cost every message to the window a property
+  // look-up under Wine, which is a request to the server.
+  view.SetMessageHandler(
+      [this](UINT message, WPARAM wParam) { return OnMessage(message, wParam); });
   const auto keys = SwitchKeys();
   for (size_t i = 0; i < keys.size(); ++i) {
     // MOD_NOREPEAT is honoured by Windows but not by Wine; OnHotKey also
@@ -58,7 +61,7 @@ Win32SwitchKeys::Win32SwitchKeys(Win32FormView& view, KeyDispatcher& dispatcher)
 
 Win32SwitchKeys::~Win32SwitchKeys() {
   Release();
-  if (subclassed_ && IsWindow(window_)) UnsubclassWindow(window_, WindowProc, kKeysSubclass);
+  view_.SetMessageHandler(nullptr);
   if (tooltip_ && IsWindow(tooltip_)) DestroyWindow(tooltip_);
 }
 
@@ -70,29 +73,22 @@ void Win32SwitchKeys::Release() {
   if (IsWindow(window_)) KillTimer(window_, kReleaseTimer);
 }
 
-LRESULT CALLBACK Win32SwitchKeys::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
-                                             UINT_PTR, DWORD_PTR refData) {
-  auto* self = reinterpret_cast<Win32SwitchKeys*>(refData);
+bool Win32SwitchKeys::OnMessage(UINT message, WPARAM wParam) {
   switch (message) {
     case WM_HOTKEY:
-      self->OnHotKey(wParam);
-      return 0;
+      OnHotKey(wParam);
+      return true;
     case WM_TIMER:
-      if (wParam != kReleaseTimer) break;
-      self->OnReleaseCheck();
-      return 0;
+      if (wParam != kReleaseTimer) return false;
+      OnReleaseCheck();
+      return true;
     case WM_DESTROY:
       // The keys go with the window, before the program ends.
-      self->Release();
-      break;
-    case WM_NCDESTROY:
-      UnsubclassWindow(hwnd, WindowProc, kKeysSubclass);
-      self->subclassed_ = false;
-      break;
+      Release();
+      return false;
     default:
-      break;
+      return false;
   }
-  return CallNextSubclassProc(hwnd, message, wParam, lParam);
 }
 
 void Win32SwitchKeys::OnHotKey(WPARAM id) {

@@ -26,18 +26,17 @@ class Win32SwitchKeys {
   HWND Tooltip() const { return tooltip_; }
 
  private:
-  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
-                                     UINT_PTR subclassId, DWORD_PTR refData);
+  bool OnMessage(UINT message, WPARAM wParam);
   void OnHotKey(WPARAM id);
   void OnReleaseCheck();
   void Release();
 
+  Win32FormView& view_;
   HWND window_;
   KeyDispatcher& dispatcher_;
   HWND tooltip_ = nullptr;
   std::vector<bool> registered_;
   std::vector<bool> held_;  // pressed and not yet released
-  bool subclassed_ = false;
 };
 
 // Short system sounds, played without waiting: device connect for on,

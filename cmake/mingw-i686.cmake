@@ -1,10 +1,13 @@
 # Cross toolchain: 32-bit Windows programs built on Linux with mingw-w64.
-# The posix thread model gives std::thread/std::mutex; -static folds libstdc++,
-# libgcc and winpthread into each binary so only system DLLs are imported.
+# The Win32 thread model: the C++ runtime's threads are the system's, so no
+# threads library (winpthread, with imports such as SetThreadContext that
+# Ravelin never calls) is linked in; ui/threads.h gives the code threads and
+# locks. -static folds libstdc++ and libgcc into each binary so only system
+# DLLs are imported.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
-set(CMAKE_C_COMPILER i686-w64-mingw32-gcc-posix)
-set(CMAKE_CXX_COMPILER i686-w64-mingw32-g++-posix)
+set(CMAKE_C_COMPILER i686-w64-mingw32-gcc-win32)
+set(CMAKE_CXX_COMPILER i686-w64-mingw32-g++-win32)
 set(CMAKE_RC_COMPILER i686-w64-mingw32-windres)
 set(CMAKE_FIND_ROOT_PATH /usr/i686-w64-mingw32)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)

@@ -5,8 +5,8 @@
 #pragma once
 
 #include <cstdint>
-#include <mutex>
-#include <shared_mutex>
+
+#include "ui/threads.h"
 
 namespace ravelin {
 
@@ -45,7 +45,7 @@ class GameAttachment {
   }
 
  private:
-  mutable std::shared_mutex mutex_;
+  mutable SharedMutex mutex_;
   GameTarget target_;
 };
 

@@ -22,7 +22,7 @@ Guard::~Guard() {
 void Guard::Start() {
   if (thread_.joinable()) return;
   stop_.store(false);
-  thread_ = std::thread([this] { Run(); });
+  thread_ = Thread([this] { Run(); });
 }
 
 void Guard::Stop() {

@@ -9,15 +9,13 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
 #include <string_view>
-#include <thread>
 
 #include "gamelink/game_attachment.h"
 #include "gamelink/process_port.h"
 #include "gamelink/status_board.h"
+#include "ui/threads.h"
 
 namespace ravelin {
 
@@ -72,10 +70,10 @@ class Guard {
   const GameAttachment& attachment_;
   std::atomic<double> threshold_{0.0};
   std::atomic<bool> stop_{false};
-  std::thread thread_;
+  Thread thread_;
   // Kept across restarts, so one reading never gets two writes.
-  mutable std::mutex handledMutex_;
-  mutable std::condition_variable handledChanged_;
+  mutable Mutex handledMutex_;
+  mutable CondVar handledChanged_;
   uint64_t handled_ = 0;
 };
 

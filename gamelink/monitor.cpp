@@ -36,29 +36,41 @@ class GameMonitor::Pipe : public std::enable_shared_from_this<Pipe> {
         windows_(windows),
         boxesUnchecked_(std::move(boxesUnchecked)) {}
 
-  // Monitor thread.
-  void Hand(Display display) {
+  // Monitor thread. Whether the display was handed: a loaded one identical
+  // to what the window already shows is not, so a paused game does not wake
+  // the window's thread.
+  bool Hand(Display display) {
     {
       std::lock_guard lock(mutex_);
+      // A not-loaded display is handed every cycle all the same: it unchecks
+      // the boxes and empties the list again.
+      if (!pending_ && lastHanded_ && display.loaded && SameAsShown(display)) return false;
+      if (display.location) shownLocation_ = *display.location;
       if (pending_) {
         Display& older = *pending_;
         display.unloadSeen = display.unloadSeen || older.unloadSeen;
         display.unloadNumber = std::max(display.unloadNumber, older.unloadNumber);
         if (!display.location) display.location = std::move(older.location);
         older = std::move(display);
+        Remember(older);
         // The task on its way may never come (its wake-up lost), or wait
         // behind one that holds the thread: after a while, send another.
         // Whichever runs first shows the display; the other finds nothing.
-        if (++handsWaiting_ < kRepostAfterHands) return;
+        if (++handsWaiting_ < kRepostAfterHands) return true;
       } else {
         pending_ = std::move(display);
+        Remember(*pending_);
       }
       handsWaiting_ = 0;
     }
     form_.Post([weak = weak_from_this()] {
       if (auto pipe = weak.lock()) pipe->ApplyPending();
     });
+    return true;
   }
+
+  // Window's thread: the opacity as the slider stands, at once.
+  void FollowSlider() { ApplyOpacity(); }
 
   // Any thread: the number of the last not-loaded display applied.
   uint64_t UnloadsApplied() const { return unloadsApplied_.load(); }
@@ -122,13 +134,29 @@ class GameMonitor::Pipe : public std::enable_shared_from_this<Pipe> {
     appliedStyle_ = windows_.ExStyle(mainWindow_);
   }
 
+  // Under mutex_: what the last display handed shows once applied.
+  bool SameAsShown(const Display& d) const {
+    return d.loaded == shownLoaded_ && d.shown == shownValues_ &&
+           (!d.location || *d.location == shownLocation_);
+  }
+
+  void Remember(const Display& d) {
+    lastHanded_ = true;
+    shownLoaded_ = d.loaded;
+    shownValues_ = d.shown;
+  }
+
   Form& form_;
   const WindowHandle mainWindow_;
   WindowPort& windows_;
   std::function<void()> boxesUnchecked_;
-  std::mutex mutex_;
+  Mutex mutex_;
   std::optional<Display> pending_;
-  int handsWaiting_ = 0;  // displays merged since the last task was sent
+  int handsWaiting_ = 0;     // displays merged since the last task was sent
+  bool lastHanded_ = false;  // a display was handed at all
+  bool shownLoaded_ = false;
+  CharacterStatus shownValues_{};
+  std::wstring shownLocation_;
   std::atomic<uint64_t> unloadsApplied_{0};
   std::optional<uint8_t> appliedAlpha_;  // window's thread only
   uint32_t appliedStyle_ = 0;
@@ -141,7 +169,12 @@ GameMonitor::GameMonitor(Form& form, WindowHandle mainWindow, ProcessPort& proce
       windows_(windows),
       board_(board),
       attachment_(attachment),
-      pipe_(std::make_shared<Pipe>(form, mainWindow, windows, std::move(boxesUnchecked))) {}
+      pipe_(std::make_shared<Pipe>(form, mainWindow, windows, std::move(boxesUnchecked))) {
+  // The opacity follows the slider at once, whether or not a display comes.
+  form.On(L"滑块条1", FormEvent::kContentChanged, [weak = std::weak_ptr<Pipe>(pipe_)] {
+    if (auto pipe = weak.lock()) pipe->FollowSlider();
+  });
+}
 
 GameMonitor::~GameMonitor() {
   Stop();
@@ -151,18 +184,29 @@ bool LetsGoOfHeldGame(bool windowThere, HeldIdentity identity) {
   return !windowThere || identity == HeldIdentity::kOther;
 }
 
-GameMonitor::Found GameMonitor::FindGame() {
+GameMonitor::Found GameMonitor::FindGame(ProcessToken& firstOpen) {
+  firstOpen = 0;
   const GameTarget held = attachment_.Current();
   if (held.pid != -1) {
     // The attached process stays the game while it owns a visible game
     // window, whichever window comes first; a process that has taken over
-    // its id is another one.
+    // its id is another one. The search has just found the window visible
+    // and owned by the pid: nothing more to ask of it.
     const WindowHandle window = FindProcessWindow(windows_, kGameWindowClass, held.pid);
-    const bool windowThere = windows_.IsWindow(window);
+    const bool windowThere = window != kNoWindow && window != 0;
     HeldIdentity identity = HeldIdentity::kUnknown;
     if (windowThere) {
-      const uint64_t now = ReadProcessIdentity(processes_, held.pid);
+      // The identity is asked on the first value's own handle; only a game
+      // that refuses the full open is asked apart, with the least rights.
+      uint64_t now = 0;
+      if (IsWritableGamePid(processes_, held.pid)) firstOpen = processes_.Open(held.pid);
+      now = firstOpen != 0 ? processes_.CreationTime(firstOpen)
+                           : ReadProcessIdentity(processes_, held.pid);
       if (now != 0) identity = now == held.identity ? HeldIdentity::kSame : HeldIdentity::kOther;
+    }
+    if (identity != HeldIdentity::kSame && firstOpen != 0) {
+      processes_.Close(firstOpen);
+      firstOpen = 0;
     }
     if (LetsGoOfHeldGame(windowThere, identity)) {
       attachment_.Detach();
@@ -174,8 +218,8 @@ GameMonitor::Found GameMonitor::FindGame() {
   // may still be checked for the game that went away.
   if (pipe_->UnloadsApplied() < unloadsHanded_) return Found::kNone;
   const WindowHandle window = FindTopWindow(windows_, L"", kGameWindowClass, L"");
+  if (window == kNoWindow || window == 0) return Found::kNone;
   const int32_t owner = windows_.WindowProcessId(window);
-  if (!windows_.IsWindow(window)) return Found::kNone;
   // Loaded means attached: an owner that cannot be told apart from a later
   // process of its id is no game, or a later cycle would take another one
   // without a not-loaded cycle between them.
@@ -191,7 +235,8 @@ GameMonitor::Found GameMonitor::FindGame() {
 }
 
 void GameMonitor::RunCycle() {
-  const Found found = FindGame();
+  ProcessToken firstOpen = 0;
+  const Found found = FindGame(firstOpen);
   const bool loaded = found != Found::kNone;
   const GameTarget target = attachment_.Current();
   GamePid.store(target.pid);
@@ -199,21 +244,29 @@ void GameMonitor::RunCycle() {
   Display display;
   display.loaded = loaded;
   display.unloadSeen = !loaded;
-  if (!loaded) display.unloadNumber = ++unloadsHanded_;
   display.shown = status_;
   if (!loaded) display.location = L" ";
 
   // Only the attached game is read, and only once its identity was checked
   // this cycle; otherwise every value holds what a failed read gives. The
   // check is made once per cycle: the reads only show values, and every
-  // write checks the identity itself.
+  // write checks the identity itself. Each value has an open of its own;
+  // the first reuses the open its identity was checked on.
   const bool attached = found == Found::kIdentified && IsWritableGamePid(processes_, target.pid);
   StatusReadOk readOk{};
   for (int i = 0; i < kStatusCount; ++i) {
     int32_t value = -1;
     uint8_t bytes[4] = {};
-    if (attached && ReadGameBytes(processes_, target.pid, ParseAddressText(kStatusAddressTexts[i]),
-                                  bytes, sizeof bytes)) {
+    const uint32_t address = ParseAddressText(kStatusAddressTexts[i]);
+    bool ok = false;
+    if (attached && firstOpen != 0) {
+      ok = processes_.Read(firstOpen, address, bytes, sizeof bytes);
+      processes_.Close(firstOpen);
+      firstOpen = 0;
+    } else if (attached) {
+      ok = ReadGameBytes(processes_, target.pid, address, bytes, sizeof bytes);
+    }
+    if (ok) {
       value = static_cast<int32_t>(bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) |
                                    (static_cast<uint32_t>(bytes[3]) << 24));
       readOk[i] = true;
@@ -224,12 +277,14 @@ void GameMonitor::RunCycle() {
     }
     status_[i] = value;
   }
+  if (firstOpen != 0) processes_.Close(firstOpen);
   board_.Publish(target, loaded, status_, readOk);
 
   if (auto name = MapName(status_[kStatusMapGroup], status_[kStatusMapNumber])) {
     display.location = LocationText(*name, status_[kStatusX], status_[kStatusY]);
   }
-  pipe_->Hand(std::move(display));
+  if (!loaded) display.unloadNumber = unloadsHanded_ + 1;
+  if (pipe_->Hand(std::move(display)) && !loaded) ++unloadsHanded_;
 }
 
 void GameMonitor::Start() {
@@ -238,7 +293,7 @@ void GameMonitor::Start() {
     std::lock_guard lock(stopMutex_);
     stop_ = false;
   }
-  thread_ = std::thread([this] { Run(); });
+  thread_ = Thread([this] { Run(); });
 }
 
 void GameMonitor::Stop() {
@@ -252,7 +307,7 @@ void GameMonitor::Stop() {
 }
 
 void GameMonitor::Run() {
-  using Clock = std::chrono::steady_clock;
+  using Clock = SteadyClock;
   Clock::time_point next = Clock::now();
   while (RunFlag.load() == 1) {
     RunCycle();

@@ -21,20 +21,18 @@
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 
 #include "gamelink/game_attachment.h"
 #include "gamelink/process_port.h"
 #include "gamelink/status_board.h"
 #include "gamelink/window_port.h"
 #include "ui/form.h"
+#include "ui/threads.h"
 
 namespace ravelin {
 
@@ -87,7 +85,9 @@ class GameMonitor {
 
   void Run();
   // Whether the game is loaded this cycle; attaches or detaches on the way.
-  Found FindGame();
+  // firstOpen: the held game opened for the first value, its identity
+  // checked on it (0 when not open); the caller reads and closes it.
+  Found FindGame(ProcessToken& firstOpen);
 
   ProcessPort& processes_;
   WindowPort& windows_;
@@ -97,10 +97,10 @@ class GameMonitor {
   std::shared_ptr<Pipe> pipe_;
   CharacterStatus status_{};  // 0 until the first read
 
-  std::mutex stopMutex_;
-  std::condition_variable stopChanged_;
+  Mutex stopMutex_;
+  CondVar stopChanged_;
   bool stop_ = false;
-  std::thread thread_;
+  Thread thread_;
 };
 
 }  // namespace ravelin

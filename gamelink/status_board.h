@@ -4,13 +4,12 @@
 
 #include <array>
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
 #include <optional>
 #include <string_view>
 
 #include "gamelink/game_attachment.h"
+#include "ui/threads.h"
 
 namespace ravelin {
 
@@ -70,8 +69,8 @@ class StatusBoard {
   void WakeAll();
 
  private:
-  mutable std::mutex mutex_;
-  std::condition_variable changed_;
+  mutable Mutex mutex_;
+  CondVar changed_;
   StatusReading latest_;
 };
 

@@ -2,9 +2,8 @@
 // snapshot and the layered-window calls.
 #pragma once
 
-#include <mutex>
-
 #include "gamelink/window_port.h"
+#include "ui/threads.h"
 
 namespace ravelin {
 
@@ -29,7 +28,7 @@ class Win32WindowPort : public WindowPort {
   // another process's class costs two round trips to the wineserver. A
   // window's class never changes, and a handle value names one window (the
   // system's handles carry a reuse counter).
-  std::mutex classMutex_;
+  Mutex classMutex_;
   WindowHandle classWindow_ = 0;
   std::wstring className_;
 };

@@ -1,16 +1,22 @@
 #!/bin/bash
-# What the monitor costs under Wine beside the stand-in game, its clock
-# running so the live labels change as in play:
-# - the CPU of the trainer, of the bed's wineserver and of the game, with
-#   the monitor alone and with both guards on, and the HP guard's reaction;
-# - the wineserver requests per monitor cycle by kind, from a traced run.
+# What the monitor costs under Wine beside the stand-in game, in three
+# cases: the game's clock running (the live labels change as in play) with
+# the monitor alone, the game paused with the monitor alone, and the clock
+# running with both guards on:
+# - the CPU of the trainer, of the bed's wineserver and of the game;
+# - the HP guard's reaction and the time a toggle of a box takes;
+# - the wineserver requests per monitor cycle of each of the trainer's
+#   threads by request name, from a traced run.
 # With --against COMMIT, that commit's ravelin.exe is built in a temporary
-# clone and both builds are measured, the monitor alone, in one run that
-# alternates A B B A A B (A: COMMIT, B: this tree), so the machine's load
-# falls on both alike; then the ratios B/A. --rounds N repeats that
-# pattern N times, for steadier means on a busy machine.
+# clone and both builds are measured in one run: the three cases in runs
+# that alternate A B B A A B (A: COMMIT, B: this tree), so the machine's
+# load falls on both alike, the reaction and the toggle of each, and a
+# traced run of each; then a table side by side with the ratios B/A.
+# --rounds N repeats the pattern N times, for steadier means on a busy
+# machine.
 # Usage: scripts/bench_monitor.sh [--against COMMIT [--rounds N]] [SECONDS] [TRIALS]
 #   SECONDS per measured window (30), TRIALS of the guard's reaction (60)
+# (20 toggles follow the reaction).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -106,101 +112,124 @@ run_phases() {
     done
 }
 
-# Counts the trainer's wineserver requests per monitor cycle in a trace
-# (winebed.sh trace) of one "alone" run, between its phase marks; $2 lists
-# the trainer's threads, the window's thread first. Prints "CYCLES
-# TRANSFERS SEARCH LABELS REST ALL TEXTS", the kinds per cycle:
-# - transfers: open, read or write, close (three per value moved);
-# - window search: requests about windows, classes and atoms made off the
-#   window's thread (the monitor's);
-# - labels: on the window's thread, a label's text and its paint right
-#   there (from a set_window_text to the next message), and each WM_PAINT
-#   handled (a message whose handling starts with the update region);
-# - rest: the others (messages, waits, the posted display, the identity
-#   check of the game's process).
+# The trainer's wineserver requests per monitor cycle by request name, per
+# thread, in a trace (winebed.sh trace) of one "cases" run, between each
+# case's phase marks; $2 lists the trainer's threads, the window's thread
+# first. Cycles are the monitor's reads over twelve. Prints lines
+#   cycles CASE N
+#   req CASE THREAD NAME PER_CYCLE
+# with CASE one of alone, paused, guards and THREAD "window" (the window's
+# thread), "monitor" (the one that reads the game) or another thread's id.
 count_requests() {
   awk -v threads="$2" '
     BEGIN {
       n = split(threads, t, " ")
       ui = t[1]
       for (i = 1; i <= n; ++i) trainer[t[i]] = 1
+      split("monitor alone|game paused|both guards on", phase, "|")
+      split("alone|paused|guards", key, "|")
     }
-    function end_handling(   i, from) {
-      if (segs > 1 && (seg[2] == "set_caret_info" || seg[2] == "get_update_region")) {
-        labels += segs
-      } else {
-        from = 0
-        for (i = 1; i <= segs; ++i) {
-          if (seg[i] != "set_window_text") continue
-          ++texts
-          if (!from) from = i
-        }
-        if (from) labels += segs - from + 1
+    {
+      for (p = 1; p <= 3; ++p) {
+        if (index($0, "name=L\"ravelin-bench phase " phase[p] " start\"")) { on = key[p]; next }
+        if (index($0, "name=L\"ravelin-bench phase " phase[p] " end\"")) { on = ""; next }
       }
-      segs = 0
     }
-    index($0, "name=L\"ravelin-bench phase monitor alone start\"") { on = 1; next }
-    index($0, "name=L\"ravelin-bench phase monitor alone end\"") { on = 0; next }
-    on && /^[0-9a-f]+: [a-z_]+\( / {
+    on != "" && /^[0-9a-f]+: [a-z_]+\( / {
       tid = substr($1, 1, length($1) - 1)
       if (!(tid in trainer)) next
       name = $2
       sub(/\(.*/, "", name)
-      ++all
-      if (name == "read_process_memory" || name == "write_process_memory") ++moved
-      if (tid != ui) {
-        if (name ~ /window|class|atom/) ++search
-        next
-      }
-      if (name == "get_message") end_handling()
-      seg[++segs] = name
+      count[on, tid, name]++
+      seen[on, tid] = 1
+      names[name] = 1
+      if (name == "read_process_memory") reads[on, tid]++
     }
     END {
-      end_handling()
-      cycles = moved / 12
-      if (cycles == 0) { print "0 0 0 0 0 0 0"; exit }
-      printf "%d %.1f %.1f %.1f %.1f %.1f %.2f\n", cycles, 3 * moved / cycles, search / cycles,
-        labels / cycles, (all - 3 * moved - search - labels) / cycles, all / cycles, texts / cycles
+      for (p = 1; p <= 3; ++p) {
+        c = key[p]
+        monitor = ""
+        best = 0
+        for (i = 1; i <= n; ++i) if (reads[c, t[i]] > best) { best = reads[c, t[i]]; monitor = t[i] }
+        cycles = best / 12
+        printf "cycles %s %d\n", c, cycles
+        if (cycles == 0) continue
+        for (i = 1; i <= n; ++i) {
+          if (!((c, t[i]) in seen)) continue
+          role = t[i] == ui ? "window" : t[i] == monitor ? "monitor" : t[i]
+          for (name in names) {
+            if ((c, t[i], name) in count) printf "req %s %s %s %.2f\n", c, role, name, count[c, t[i], name] / cycles
+          }
+        }
+      }
     }' "$1"
 }
 
-# A traced "alone" run of the trainer $1; prints count_requests' line.
+# A traced "cases" run of the trainer $1 ($2 names the trace); prints
+# count_requests' lines.
 trace_run() {
   local file=$bed/trace-$2.log threads
   scripts/winebed.sh trace "$bed" "$file"
-  threads=$(scripts/winebed.sh exec "$bed" "$bench_exe" alone "$trace_seconds" "$1" |
+  threads=$(scripts/winebed.sh exec "$bed" "$bench_exe" cases "$trace_seconds" "$1" |
     tr -d '\r' | sed -n 's/^trainer threads //p')
   [ -n "$threads" ] || { echo "bench: the traced run did not start" >&2; return 1; }
   count_requests "$file" "$threads"
+  rm -f "$file"
 }
 
-print_requests() { # header, then one count_requests line per column
-  local header=$1
-  shift
-  awk -v header="$header" '
-    BEGIN {
-      split("transfers|window search|labels|rest|all", kind, "|")
-      n = split(header, h, "|")
-    }
-    { for (i = 1; i <= 7; ++i) v[NR, i] = $i }
-    END {
-      printf "wineserver requests per monitor cycle, traced for '"$trace_seconds"' s (%d", v[1, 1]
-      for (c = 2; c <= NR; ++c) printf " and %d", v[c, 1]
-      printf " cycles; label changes a cycle: %.2f", v[1, 7]
-      for (c = 2; c <= NR; ++c) printf " and %.2f", v[c, 7]
-      printf "):\n%-15s", ""
-      for (c = 1; c <= n; ++c) printf "%14s", h[c]
-      printf "\n"
-      for (k = 1; k <= 5; ++k) {
-        printf "%-15s", kind[k]
-        for (c = 1; c <= NR; ++c) printf "%14.1f", v[c, k + 1]
-        printf "\n"
-      }
-    }' < <(printf '%s\n' "$@")
+# The histograms of one or more builds: arguments LABEL FILE (count_requests'
+# output) in pairs. Per case and build, each thread's requests per cycle by
+# name, then a table of the totals, case by build.
+print_requests() {
+  local label file
+  local -a labels=() files=()
+  while [ $# -gt 0 ]; do
+    labels+=("$1")
+    files+=("$2")
+    shift 2
+  done
+  for i in "${!labels[@]}"; do
+    awk -v label="${labels[$i]}" -v secs="$trace_seconds" '
+      $1 == "cycles" { cycles[$2] = $3; next }
+      $1 == "req" { v[$2, $3] = v[$2, $3] sprintf(" %s %.2f,", $4, $5); tot[$2, $3] += $5; all[$2] += $5; roles[$2] = roles[$2] " " $3 }
+      END {
+        split("alone|paused|guards", c, "|")
+        split("game running, monitor alone|game paused, monitor alone|game running, both guards on", d, "|")
+        for (k = 1; k <= 3; ++k) {
+          printf "%s, %s: wineserver requests per cycle by name (%d cycles traced in %d s)\n", label, d[k], cycles[c[k]], secs
+          n = split(roles[c[k]], r, " ")
+          delete done
+          for (j = 1; j <= n; ++j) {
+            if (r[j] in done) continue
+            done[r[j]] = 1
+            line = v[c[k], r[j]]
+            sub(/,$/, "", line)
+            printf "  %-8s %6.2f:%s\n", r[j], tot[c[k], r[j]], line
+          }
+          printf "  %-8s %6.2f\n", "all", all[c[k]]
+        }
+      }' "${files[$i]}"
+  done
+  printf '%-34s' "requests per cycle"
+  for label in "${labels[@]}"; do printf '%16s' "$label"; done
+  printf '\n'
+  for c in alone paused guards; do
+    case $c in
+    alone) printf '%-34s' "game running, monitor alone" ;;
+    paused) printf '%-34s' "game paused, monitor alone" ;;
+    guards) printf '%-34s' "game running, both guards on" ;;
+    esac
+    for file in "${files[@]}"; do
+      awk -v c="$c" '$1 == "req" && $2 == c { s += $5 } END { printf "%16.1f", s }' "$file"
+    done
+    printf '\n'
+  done
 }
 
 echo "machine: $(nproc) cores, load average $(load) at the start"
 this_exe=$(windows_path "$root/$build/app/ravelin.exe")
+counts=$(mktemp -d)
+trap 'rm -rf "$counts"; scripts/winebed.sh down "$bed"' EXIT
 
 if [ -z "$against" ]; then
   run_phases all "$seconds" "$trials" "$this_exe" | while IFS= read -r line; do
@@ -213,14 +242,15 @@ if [ -z "$against" ]; then
     *) echo "$line" ;;
     esac
   done
-  print_requests "this tree" "$(trace_run "$this_exe" this)"
+  trace_run "$this_exe" this >"$counts/this"
+  print_requests "this tree" "$counts/this"
   echo "load average $(load) at the end"
   exit 0
 fi
 
 # The earlier commit's trainer, built as this tree's is.
 clone=$(mktemp -d "$root/build/bench-against.XXXXXX")
-trap 'rm -rf "$clone"; scripts/winebed.sh down "$bed"' EXIT
+trap 'rm -rf "$clone" "$counts"; scripts/winebed.sh down "$bed"' EXIT
 git clone --quiet --shared --no-checkout "$root" "$clone/src"
 git -C "$clone/src" checkout --quiet --detach "$against"
 cmake -S "$clone/src" -B "$clone/build" -G Ninja \
@@ -229,35 +259,61 @@ cmake --build "$clone/build" -j 2 --target ravelin >/dev/null
 against_exe=$(windows_path "$clone/build/app/ravelin.exe")
 short=$(git rev-parse --short "$against")
 here="this tree ($(git rev-parse --short HEAD)$(git diff --quiet HEAD -- . && echo ")" || echo " + changes)")"
-echo "A: $short; B: $here; the monitor alone, $seconds s a run"
+echo "A: $short; B: $here; the three cases, $seconds s each a run"
 
+# CPU: the three cases per run, runs alternating A B B A A B.
 results=$clone/results
 for build_name in $(for _ in $(seq "$rounds"); do echo A B B A A B; done); do
   exe=$this_exe
   [ "$build_name" = A ] && exe=$against_exe
-  run_phases alone "$seconds" "$exe" | while IFS= read -r line; do
+  run_phases cases "$seconds" "$exe" | while IFS= read -r line; do
     case "$line" in
     "result "*)
-      read -r _ _ trainer server game wall <<<"$line"
-      echo "$build_name $trainer $server $game" >>"$results"
-      printf 'run %s: trainer %5s %%, wineserver %5s %%, game %5s %% of one core over %s s\n' \
-        "$build_name" "$trainer" "$server" "$game" "$wall"
+      read -r _ name trainer server game wall <<<"$line"
+      echo "$build_name $name $trainer $server $game" >>"$results"
+      printf 'run %s, %-15s trainer %5s %%, wineserver %5s %%, game %5s %% of one core over %s s\n' \
+        "$build_name" "${name//_/ }:" "$trainer" "$server" "$game" "$wall"
       ;;
     *) echo "$line" ;;
     esac
   done
 done
-awk -v a="$short" '
-  { n[$1]++; for (i = 2; i <= 4; ++i) sum[$1, i] += $i }
-  END {
-    printf "%-15s%14s%14s%14s\n", n["A"] " runs each", "trainer %", "wineserver %", "game %"
-    printf "%-15s", "A " a
-    for (i = 2; i <= 4; ++i) printf "%14.2f", sum["A", i] / n["A"]
-    printf "\n%-15s", "B this tree"
-    for (i = 2; i <= 4; ++i) printf "%14.2f", sum["B", i] / n["B"]
-    printf "\n%-15s", "ratio B/A"
-    for (i = 2; i <= 4; ++i) printf "%14.2f", (sum["A", i] > 0 ? sum["B", i] / n["B"] / (sum["A", i] / n["A"]) : 0)
-    printf "\n"
-  }' "$results"
-print_requests "A $short|B this tree" "$(trace_run "$against_exe" A)" "$(trace_run "$this_exe" B)"
+
+# The guard's reaction and the toggle, A then B.
+for build_name in A B; do
+  exe=$this_exe
+  [ "$build_name" = A ] && exe=$against_exe
+  scripts/winebed.sh exec "$bed" "$bench_exe" react "$trials" "$exe" | tr -d '\r' |
+    sed -n 's/^\(guard reaction\|toggle\)/'"$build_name"': \1/p' | tee -a "$clone/react"
+done
+
+trace_run "$against_exe" A >"$counts/A"
+trace_run "$this_exe" B >"$counts/B"
+print_requests "A $short" "$counts/A" "B this tree" "$counts/B"
+
+echo
+echo "side by side, A $short and B $here ($rounds round(s) of A B B A A B, $seconds s a case):"
+printf '%-30s%12s%12s%8s%12s%12s%8s%10s%10s\n' "" "trainer A" "trainer B" "B/A" \
+  "server A" "server B" "B/A" "req. A" "req. B"
+for c in monitor_alone game_paused both_guards_on; do
+  key=$c
+  case $c in
+  monitor_alone) key=alone label="game running, monitor alone" ;;
+  game_paused) key=paused label="game paused, monitor alone" ;;
+  both_guards_on) key=guards label="game running, both guards on" ;;
+  esac
+  reqa=$(awk -v c="$key" '$1 == "req" && $2 == c { s += $5 } END { printf "%.1f", s }' "$counts/A")
+  reqb=$(awk -v c="$key" '$1 == "req" && $2 == c { s += $5 } END { printf "%.1f", s }' "$counts/B")
+  awk -v c="$c" -v label="$label" -v ra="$reqa" -v rb="$reqb" '
+    $2 == c { n[$1]++; t[$1] += $3; s[$1] += $4 }
+    END {
+      ta = n["A"] ? t["A"] / n["A"] : 0; tb = n["B"] ? t["B"] / n["B"] : 0
+      sa = n["A"] ? s["A"] / n["A"] : 0; sb = n["B"] ? s["B"] / n["B"] : 0
+      rt = ta > 0 ? tb / ta : 0
+      rs = sa > 0 ? sb / sa : 0
+      printf "%-30s%11.2f%%%11.2f%%%8.2f%11.2f%%%11.2f%%%8.2f%10s%10s\n", label, ta, tb, rt, sa, sb,
+        rs, ra, rb
+    }' "$results"
+done
+cat "$clone/react"
 echo "load average $(load) at the end"

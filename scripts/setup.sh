@@ -7,8 +7,13 @@ packages=(
   # lld-link and llvm-dlltool: the program with a delay-loaded import that
   # scripts/check-pe.sh must refuse (app/CMakeLists.txt)
   lld llvm
-  mingw-w64 g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
-  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+  # the Win32 thread model builds Ravelin; the posix one, the commits before
+  # it (the released 1.2.0.0 that scripts/release.sh --check rebuilds, and
+  # scripts/bench_monitor.sh --against)
+  mingw-w64 g++-mingw-w64-i686-win32 gcc-mingw-w64-i686-win32 binutils-mingw-w64-i686
+  g++-mingw-w64-x86-64-win32 gcc-mingw-w64-x86-64-win32 binutils-mingw-w64-x86-64
+  g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
   wine wine64 xvfb xauth x11-utils xdotool imagemagick
   fonts-arphic-ukai fonts-arphic-uming python3 file git
   # the release zip's players' guide, as one HTML file (the zip itself is

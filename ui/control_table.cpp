@@ -172,7 +172,7 @@ constexpr ControlRow kControls[] = {
     {L"标签50", ControlKind::kLabel, L"分组框6", 2, 145, 317, 55, 24, L"准确", FontId::kKai12, kDefaultColour, kDefaultColour, kCentred, FormEvent::kNone},
     {L"编辑框_准确", ControlKind::kEdit, L"分组框6", 2, 201, 317, 65, 24, L"0", FontId::kKai14, Rgb(0x000000), Rgb(0xFF0000), kCentred | kFeature, FormEvent::kContentChanged},
     {L"编辑框_关于本修改器", ControlKind::kEdit, L"选择夹1", 3, 7, 30, 424, 306, kAboutText, FontId::kSong12, Rgb(0x000000), Rgb(0x00FF00), kMultiLine, FormEvent::kNone},
-    {L"滑块条1", ControlKind::kSlider, L"选择夹1", 3, 76, 344, 360, 40, L"", FontId::kSystem, kDefaultColour, kDefaultColour, 0, FormEvent::kNone},
+    {L"滑块条1", ControlKind::kSlider, L"选择夹1", 3, 76, 344, 360, 40, L"", FontId::kSystem, kDefaultColour, kDefaultColour, 0, FormEvent::kContentChanged},
     {L"标签33", ControlKind::kLabel, L"选择夹1", 3, 8, 346, 63, 34, L"窗口透明", FontId::kKai14, kDefaultColour, kDefaultColour, 0, FormEvent::kNone},
 };
 // clang-format on

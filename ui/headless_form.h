@@ -3,12 +3,12 @@
 #pragma once
 
 #include <functional>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "ui/form.h"
 #include "ui/posted_tasks.h"
+#include "ui/threads.h"
 
 namespace ravelin {
 
@@ -75,7 +75,7 @@ class HeadlessForm : public Form {
   std::vector<State> states_;
   std::wstring title_;
   PostedTasks posted_;
-  std::mutex wakeMutex_;
+  Mutex wakeMutex_;
   int wakeUps_ = 0;
   int wakeUpsToLose_ = 0;
 };

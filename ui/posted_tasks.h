@@ -12,7 +12,8 @@
 #include <cstddef>
 #include <deque>
 #include <functional>
-#include <mutex>
+
+#include "ui/threads.h"
 
 namespace ravelin {
 
@@ -25,7 +26,7 @@ class PostedTasks {
   size_t Count() const;
 
  private:
-  mutable std::mutex mutex_;
+  mutable Mutex mutex_;
   std::deque<std::function<void()>> tasks_;
 };
 

@@ -547,6 +547,10 @@ LRESULT CALLBACK Win32FormView::WindowProc(HWND hwnd, UINT message, WPARAM wPara
 }
 
 LRESULT Win32FormView::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (messageHandler_ && (message == WM_HOTKEY || message == WM_TIMER || message == WM_DESTROY) &&
+      messageHandler_(message, wParam) && message != WM_DESTROY) {
+    return 0;
+  }
   switch (message) {
     case WM_COMMAND:
       OnCommand(wParam, lParam);
@@ -572,6 +576,15 @@ LRESULT Win32FormView::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
       if (child && child->row->kind == ControlKind::kHyperlink) {
         SetCursor(LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_HAND)));
         return TRUE;
+      }
+      break;
+    }
+    case WM_HSCROLL: {
+      // A slider moved by the player (or by keys): its new position.
+      const Child* child = FromHandle(reinterpret_cast<HWND>(lParam));
+      if (child && child->row->kind == ControlKind::kSlider) {
+        Raise(child->row->name, FormEvent::kContentChanged);
+        return 0;
       }
       break;
     }

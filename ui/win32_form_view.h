@@ -57,6 +57,12 @@ class Win32FormView final : public Form {
   void SetTitle(std::wstring_view title) override;
   void Post(std::function<void()> task) override;
 
+  // Takes the main window's WM_HOTKEY and WM_TIMER first (both posted, so
+  // no subclass is needed for them) and sees its WM_DESTROY; returns whether
+  // it handled the message. Window's thread; nullptr removes it.
+  using MessageHandler = std::function<bool(UINT message, WPARAM wParam)>;
+  void SetMessageHandler(MessageHandler handler) { messageHandler_ = std::move(handler); }
+
  private:
   struct Child {
     const ControlRow* row = nullptr;
@@ -99,6 +105,7 @@ class Win32FormView final : public Form {
 
   std::atomic<HWND> postTarget_{nullptr};  // read by Post on any thread
   PostedTasks posted_;
+  MessageHandler messageHandler_;
 };
 
 }  // namespace ravelin

@@ -237,13 +237,15 @@ TEST(ControlTableTest, EveryControlThatActsOnTheGameIsAFeatureControl) {
   // A control with a handler that stayed enabled without a game would act on
   // nothing, or on the next game before the player saw it loaded. Besides
   // those: the guard thresholds and the list of recorded places. The contact
-  // line opens the players' guide, with or without a game.
+  // line opens the players' guide, with or without a game; the slider sets
+  // the trainer's own opacity.
   std::set<std::wstring_view> features(FeatureControls().begin(), FeatureControls().end());
   std::vector<std::wstring_view> checkBoxes;
   for (const ControlRow& row : MainWindowControls()) {
     SCOPED_TRACE(Utf8(row.name));
-    const bool acts = (row.event != FormEvent::kNone && row.name != kReportLink) ||
-                      kThresholdBoxes.count(row.name) || row.name == L"列表框1";
+    const bool acts =
+        (row.event != FormEvent::kNone && row.name != kReportLink && row.name != L"滑块条1") ||
+        kThresholdBoxes.count(row.name) || row.name == L"列表框1";
     EXPECT_EQ((row.flags & kFeature) != 0, acts);
     EXPECT_EQ(features.count(row.name), acts ? 1u : 0u);
     if (row.kind == ControlKind::kCheckBox) checkBoxes.push_back(row.name);

@@ -292,6 +292,57 @@ TEST_F(MonitorTest, CyclesNotYetShownAreMergedIntoOneTask) {
   EXPECT_EQ(form.Text(L"标签28"), L"无名村 120,87");
 }
 
+// The held game's identity is asked on the first value's own open: a cycle
+// costs twelve opens and nothing more. Only a game that refuses the full
+// open is asked apart, with the least rights.
+TEST_F(MonitorTest, TheHeldGameIsCheckedOnTheFirstValuesOwnOpen) {
+  SetGame(80, 120, 30, 40, 1, 27, 113, 80, 5000, 300, 1, 1);
+  ShowGame();
+  Cycle();
+  processes.ClearTransfers();
+  const int byId = processes.CreationTimesById();
+  const int byToken = processes.CreationTimesByToken();
+  Cycle();
+  EXPECT_EQ(processes.Transfers().size(), 36u);
+  EXPECT_EQ(processes.CreationTimesById(), byId);
+  EXPECT_EQ(processes.CreationTimesByToken(), byToken + 1);
+  EXPECT_EQ(link.Monitor().Status()[kStatusHp], 80);
+  EXPECT_EQ(processes.OpenCount(), 0u);
+
+  processes.Deny(kGame);
+  Cycle();
+  ExpectLoaded();
+  EXPECT_EQ(processes.CreationTimesById(), byId + 1);
+  EXPECT_EQ(link.Monitor().Status()[kStatusHp], -1);
+  processes.Allow(kGame);
+  Cycle();
+  EXPECT_EQ(link.Monitor().Status()[kStatusHp], 80);
+  EXPECT_EQ(processes.OpenCount(), 0u);
+  processes.ClearTransfers();
+}
+
+// A loaded game whose values stay as they are (paused) is not shown again:
+// the window's thread is not woken. The slider moves the opacity at once.
+TEST_F(MonitorTest, AnUnchangedGameIsNotHandedAgainAndTheSliderActsAtOnce) {
+  SetGame(80, 120, 30, 40, 1, 27, 113, 80, 5000, 300, 1, 1);
+  ShowGame();
+  Cycle();
+  Cycle();
+  link.Monitor().RunCycle();
+  EXPECT_EQ(form.PostedCount(), 0u);
+  processes.PokeInt32(kGame, ParseAddressText(kStatusAddressTexts[kStatusHp]), 81);
+  link.Monitor().RunCycle();  // read now, shown on the next cycle's display
+  link.Monitor().RunCycle();
+  EXPECT_EQ(form.PostedCount(), 1u);
+  form.DrainPosted();
+  EXPECT_EQ(form.Text(L"标签_HP"), L"81/120");
+
+  form.SetPosition(L"滑块条1", 9);
+  form.Raise(L"滑块条1", FormEvent::kContentChanged);
+  EXPECT_EQ(windows.OpacityOf(kMainWindow).alpha, 135);
+  processes.ClearTransfers();
+}
+
 // A game that runs with more rights than the trainer is attached all the
 // same (its creation time is asked with the least rights), so its refused
 // writes reach the port that tells the player.

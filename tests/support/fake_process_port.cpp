@@ -88,10 +88,21 @@ void FakeProcessPort::BeforeNextCreationTime(std::function<void()> hook) {
   beforeCreationTime_ = std::move(hook);
 }
 
+int FakeProcessPort::CreationTimesById() const {
+  std::lock_guard lock(mutex_);
+  return creationTimesById_;
+}
+
+int FakeProcessPort::CreationTimesByToken() const {
+  std::lock_guard lock(mutex_);
+  return creationTimesByToken_;
+}
+
 uint64_t FakeProcessPort::ProcessCreationTime(int32_t pid) {
   std::function<void()> hook;
   {
     std::lock_guard lock(mutex_);
+    ++creationTimesById_;
     hook.swap(beforeCreationTime_);
   }
   if (hook) hook();
@@ -118,6 +129,7 @@ void FakeProcessPort::FailWrite(int n, bool andAfter) {
 
 uint64_t FakeProcessPort::CreationTime(ProcessToken process) {
   std::lock_guard lock(mutex_);
+  ++creationTimesByToken_;
   if (failCreationTimes_ > 0) {
     --failCreationTimes_;
     return 0;

@@ -5,13 +5,13 @@
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <mutex>
 #include <set>
 #include <utility>
 #include <vector>
 
 #include "gamelink/game_attachment.h"
 #include "gamelink/process_port.h"
+#include "ui/threads.h"
 
 namespace ravelin::testing {
 
@@ -49,6 +49,10 @@ class FakeProcessPort : public ProcessPort {
   // the question could not be put (a busy system refused the open), though
   // the process runs on.
   void FailCreationTimes(int n);
+  // The creation times asked so far: by id (ProcessCreationTime) and on an
+  // open token (CreationTime).
+  int CreationTimesById() const;
+  int CreationTimesByToken() const;
   // The nth write transfer from now on (1 the next) fails and changes
   // nothing; with andAfter every write after it fails too.
   void FailWrite(int n, bool andAfter = false);
@@ -103,13 +107,15 @@ class FakeProcessPort : public ProcessPort {
   int32_t PidOf(ProcessToken process) const;
   size_t HoldCountLocked(int32_t pid) const;
 
-  mutable std::mutex mutex_;
+  mutable Mutex mutex_;
   std::map<int32_t, std::vector<Region>> processes_;
   std::set<int32_t> denied_;
   std::map<int32_t, uint64_t> created_;
   uint64_t nextCreated_ = 1000;
   std::map<ProcessToken, Opened> open_;
   int failCreationTimes_ = 0;
+  int creationTimesById_ = 0;
+  int creationTimesByToken_ = 0;
   int failWrite_ = 0;  // countdown; 0 is off
   bool failAfter_ = false;
   std::vector<Transfer> log_;

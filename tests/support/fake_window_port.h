@@ -4,11 +4,11 @@
 
 #include <cstdint>
 #include <map>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "gamelink/window_port.h"
+#include "ui/threads.h"
 
 namespace ravelin::testing {
 
@@ -70,7 +70,7 @@ class FakeWindowPort : public WindowPort {
   Window* Ask(WindowHandle window);
   void MoveToFrontLocked(WindowHandle window);
 
-  mutable std::mutex mutex_;
+  mutable Mutex mutex_;
   std::vector<Window> windows_;
   std::vector<ProcessRecord> processes_;
   std::map<WindowHandle, Opacity> opacity_;

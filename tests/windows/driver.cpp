@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <atomic>
+#include <thread>
 
 #include "gamelink/monitor.h"
 #include "ui/control_names.h"
@@ -290,7 +291,7 @@ LRESULT StandinGame::Send(standin::Message message, WPARAM wParam, LPARAM lParam
 }
 
 struct Trainer::Pending {
-  std::thread thread;
+  Thread thread;
   std::atomic<bool> done{false};
   std::atomic<bool> result{false};
 };
@@ -328,7 +329,7 @@ HWND Trainer::Control(std::wstring_view name) const {
 
 bool Trainer::Act(std::function<bool()> action) {
   auto pending = std::make_shared<Pending>();
-  pending->thread = std::thread([pending, action = std::move(action)] {
+  pending->thread = Thread([pending, action = std::move(action)] {
     pending->result = action();
     pending->done = true;
   });

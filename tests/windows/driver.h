@@ -28,11 +28,11 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "standin/standin.h"
 #include "tests/windows/deadline.h"
+#include "ui/threads.h"
 
 namespace ravelin::e2e {
 

@@ -14,13 +14,13 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/support/byte_input_cases.h"
 #include "tests/windows/deadline.h"
 #include "ui/control_names.h"
 #include "ui/control_table.h"
+#include "ui/threads.h"
 
 namespace ravelin {
 namespace {
@@ -457,7 +457,7 @@ TEST_F(FormViewTest, PostRunsTasksOnTheWindowThreadWithoutWaiting) {
   const DWORD windowThread = GetCurrentThreadId();
   std::atomic<int> ran{0};
   std::atomic<bool> onWindowThread{true};
-  std::thread poster([&] {
+  Thread poster([&] {
     for (int i = 0; i < 5; ++i) {
       view->Post([&] {
         if (GetCurrentThreadId() != windowThread) onWindowThread = false;

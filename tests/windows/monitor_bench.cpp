@@ -1,11 +1,14 @@
 // Marks the windows in which scripts/bench_monitor.sh measures what the
-// trainer costs beside a running game (its clock ticking, so the live labels
-// change), and prints the HP guard's reaction time (HP set to a threshold
-// below the maximum -> HP back at the maximum).
+// trainer costs beside the stand-in game, in three cases: the monitor alone
+// with the game's clock running (the live labels change), the monitor alone
+// with the game paused, and both guards on with the clock running. It also
+// prints the HP guard's reaction time (HP set to a threshold below the
+// maximum -> HP back at the maximum) and the time a toggle of a box takes.
 // A measurement, not a test: it prints figures and never fails on them.
-//   monitor_bench.exe all SECONDS TRIALS [TRAINER]  monitor alone, both guards
-//                                                  on, then the reaction
-//   monitor_bench.exe alone SECONDS [TRAINER]       the monitor alone only
+//   monitor_bench.exe all SECONDS TRIALS [TRAINER]  the three cases, then the
+//                                                  reaction and the toggles
+//   monitor_bench.exe cases SECONDS [TRAINER]       the three cases only
+//   monitor_bench.exe react TRIALS [TRAINER]        the reaction and toggles only
 // TRAINER is the ravelin.exe to run (this build's by default), so the script
 // can put an earlier build beside this one.
 #include <windows.h>
@@ -109,18 +112,41 @@ int GuardReaction(StandinGame& game, Trainer& trainer, int trials) {
   return 0;
 }
 
+// A toggle: the HP guard's box clicked, from the click sent to the window's
+// thread having handled it (the guard started or stopped), as the player's
+// click would be. On and off alternate.
+void ToggleTime(Trainer& trainer, int toggles) {
+  std::vector<double> times;
+  for (int i = 0; i < toggles; ++i) {
+    Sleep(100);
+    const Clock::time_point start = Clock::now();
+    if (!trainer.Click(L"选择框_HP保护")) continue;
+    times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+  }
+  if (times.empty()) {
+    std::printf("toggle: no click went through\n");
+    return;
+  }
+  std::printf("toggle over %zu clicks: median %.0f ms, p95 %.0f ms, max %.0f ms\n", times.size(),
+              Percentile(times, 0.5), Percentile(times, 0.95),
+              *std::max_element(times.begin(), times.end()));
+  std::fflush(stdout);
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
   const std::wstring mode = argc > 1 ? argv[1] : L"";
   const bool all = mode == L"all";
-  if (!all && mode != L"alone") {
+  const bool react = mode == L"react";
+  if (!all && !react && mode != L"cases") {
     std::fprintf(stderr,
-                 "usage: monitor_bench all SECONDS TRIALS [TRAINER] | alone SECONDS [TRAINER]\n");
+                 "usage: monitor_bench all SECONDS TRIALS [TRAINER] | cases SECONDS [TRAINER] | "
+                 "react TRIALS [TRAINER]\n");
     return 2;
   }
-  const auto window = std::chrono::seconds(argc > 2 ? _wtoi(argv[2]) : 30);
-  const int trials = all && argc > 3 ? _wtoi(argv[3]) : 60;
+  const auto window = std::chrono::seconds(!react && argc > 2 ? _wtoi(argv[2]) : 30);
+  const int trials = all && argc > 3 ? _wtoi(argv[3]) : react && argc > 2 ? _wtoi(argv[2]) : 60;
   const int exeArgument = all ? 4 : 3;
   const std::wstring exe = argc > exeArgument ? argv[exeArgument] : TrainerPath();
 
@@ -141,15 +167,26 @@ int wmain(int argc, wchar_t** argv) {
   // player's evening costs.
   Sleep(2000);
   PrintThreads(trainer);
-  Phase("monitor alone", window);
-  if (!all) return 0;
+  if (!react) {
+    Phase("monitor alone", window);
+    // Paused: no value changes, as while the player reads a menu.
+    game.SetPaused(true);
+    Sleep(1000);
+    Phase("game paused", window);
+    game.SetPaused(false);
 
-  // Low thresholds: the guards wake every cycle and write only when the
-  // game's drain takes a value down to 1.
-  trainer.SetText(L"编辑框1", L"1");
-  trainer.SetText(L"编辑框2", L"1");
-  trainer.Click(L"选择框_HP保护");
-  trainer.Click(L"选择框_MP保护");
-  Phase("both guards on", window);
-  return GuardReaction(game, trainer, trials);
+    // Low thresholds: the guards wake every cycle and write only when the
+    // game's drain takes a value down to 1.
+    trainer.SetText(L"编辑框1", L"1");
+    trainer.SetText(L"编辑框2", L"1");
+    trainer.Click(L"选择框_HP保护");
+    trainer.Click(L"选择框_MP保护");
+    Phase("both guards on", window);
+    if (!all) return 0;
+  } else {
+    trainer.Click(L"选择框_HP保护");  // the guard on, as the reaction needs
+  }
+  const int reaction = GuardReaction(game, trainer, trials);
+  ToggleTime(trainer, 20);
+  return reaction;
 }

@@ -9,7 +9,6 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -18,6 +17,7 @@
 #include "app/win32_skin_library.h"
 #include "tests/windows/deadline.h"
 #include "ui/control_names.h"
+#include "ui/threads.h"
 #include "ui/win32_form_view.h"
 
 namespace ravelin {
@@ -543,7 +543,7 @@ TEST(StartupTest, AReplaceHeldUpForAMomentIsTriedAgain) {
   HANDLE held = CreateFileW(library.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                             0, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
-  std::thread scanner([held] {
+  Thread scanner([held] {
     Sleep(200);
     CloseHandle(held);
   });
