@@ -108,10 +108,7 @@ uint64_t FakeProcessPort::ProcessCreationTime(int32_t pid) {
   if (hook) hook();
   {
     std::lock_guard lock(mutex_);
-    if (failCreationTimes_ > 0) {
-      --failCreationTimes_;
-      return 0;
-    }
+    if (TakeCreationTimeFailure()) return 0;
   }
   return CreationTimeOf(pid);
 }
@@ -119,6 +116,12 @@ uint64_t FakeProcessPort::ProcessCreationTime(int32_t pid) {
 void FakeProcessPort::FailCreationTimes(int n) {
   std::lock_guard lock(mutex_);
   failCreationTimes_ = n;
+}
+
+bool FakeProcessPort::TakeCreationTimeFailure() {
+  if (failCreationTimes_ <= 0) return false;
+  --failCreationTimes_;
+  return true;
 }
 
 void FakeProcessPort::FailWrite(int n, bool andAfter) {
@@ -130,10 +133,7 @@ void FakeProcessPort::FailWrite(int n, bool andAfter) {
 uint64_t FakeProcessPort::CreationTime(ProcessToken process) {
   std::lock_guard lock(mutex_);
   ++creationTimesByToken_;
-  if (failCreationTimes_ > 0) {
-    --failCreationTimes_;
-    return 0;
-  }
+  if (TakeCreationTimeFailure()) return 0;
   auto it = open_.find(process);
   return it == open_.end() ? 0 : it->second.created;
 }

@@ -92,6 +92,9 @@ class FakeProcessPort : public ProcessPort {
   bool LastOpenDenied() const override;
 
  private:
+  // Under mutex_: whether this creation-time question is one FailCreationTimes
+  // refuses, counting it.
+  bool TakeCreationTimeFailure();
   struct Region {
     uint32_t base;
     std::vector<uint8_t> bytes;
@@ -113,7 +116,7 @@ class FakeProcessPort : public ProcessPort {
   std::map<int32_t, uint64_t> created_;
   uint64_t nextCreated_ = 1000;
   std::map<ProcessToken, Opened> open_;
-  int failCreationTimes_ = 0;
+  int failCreationTimes_ = 0;  // countdown of refused creation-time questions
   int creationTimesById_ = 0;
   int creationTimesByToken_ = 0;
   int failWrite_ = 0;  // countdown; 0 is off
