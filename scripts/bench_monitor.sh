@@ -11,7 +11,9 @@
 # clone and both builds are measured in one run: the three cases in runs
 # that alternate A B B A A B (A: COMMIT, B: this tree), so the machine's
 # load falls on both alike, the reaction and the toggle of each, and a
-# traced run of each; then a table side by side with the ratios B/A.
+# traced run of each; then a table side by side with the ratios B/A. Each
+# run first measures the game alone, running and paused, so the wineserver's
+# CPU can also be shown less what the game alone costs it.
 # --rounds N repeats the pattern N times, for steadier means on a busy
 # machine.
 # Usage: scripts/bench_monitor.sh [--against COMMIT [--rounds N]] [SECONDS] [TRIALS]
@@ -38,7 +40,6 @@ trace_seconds=10 # 50 cycles; the trace grows by about 1 MB a second
 # The build the Windows tier runs under Wine, and a bed of its own.
 source scripts/win64_bed.sh bench-winebed monitor_bench standin ravelin
 bench_exe=$build/tests/windows/monitor_bench.exe
-tick=$(getconf CLK_TCK)
 pfx="$bed/pfx"
 
 windows_path() { echo "Z:${1//\//\\}"; }
@@ -61,18 +62,31 @@ bed_pid() {
 # command line may name the ravelin.exe it copies.
 trainer_pattern='ravelin-e2e-[0-9]+-[0-9]+.ravelin\.exe'
 
-# utime + stime of a process, in clock ticks; the fields after the name.
-cpu_ticks() {
-  local stat
-  stat=$(cat "/proc/$1/stat") || return 1
-  stat=${stat##*) }
-  awk '{ print $12 + $13 }' <<<"$stat"
+# CPU time of a process, in nanoseconds: the run time the scheduler keeps
+# for each of its threads (/proc/PID/task/*/schedstat), summed. Clock ticks
+# (/proc/PID/stat) are 10 ms, and at half a percent of a core a 30 s window
+# holds only 15 of them. A thread that ends inside a window would take its
+# time away; none of the three processes ends one there.
+cpu_ns() {
+  local file run sum=0
+  for file in /proc/"$1"/task/*/schedstat; do
+    read -r run _ <"$file" 2>/dev/null || continue
+    sum=$((sum + run))
+  done
+  echo "$sum"
+}
+
+# The same of the process's main thread alone.
+thread_ns() {
+  local run
+  read -r run _ <"/proc/$1/task/$1/schedstat"
+  echo "$run"
 }
 
 now_ns() { date +%s%N; }
 
-percent() { # ticks, nanoseconds
-  awk -v t="$1" -v ns="$2" -v hz="$tick" 'BEGIN { printf "%.2f", 100 * t / hz / (ns / 1e9) }'
+percent() { # CPU nanoseconds, wall nanoseconds
+  awk -v t="$1" -v ns="$2" 'BEGIN { printf "%.3f", 100 * t / ns }'
 }
 
 load() { cut -d' ' -f1-3 /proc/loadavg; }
@@ -80,31 +94,41 @@ load() { cut -d' ' -f1-3 /proc/loadavg; }
 # Runs the driver (arguments as monitor_bench.exe takes them) and samples
 # the trainer, the bed's wineserver and the game at its phase lines (under
 # Wine, GetProcessTimes does not report another process's CPU). Prints
-# "result NAME TRAINER% SERVER% GAME% SECONDS" per phase; other lines as
-# they come.
+# "result NAME TRAINER% SERVER% GAME% SECONDS WINDOW%" per phase, WINDOW%
+# the trainer's main thread (the window's; the rest is the monitor's and
+# the guards'), the trainer's figures 0 in the phases of the game alone;
+# other lines as they come.
 run_phases() {
-  local line trainer server game t0 s0 g0 w0 wall name
+  local line trainer server game t0 t1 u0 u1 s0 g0 w0 wall name
   scripts/winebed.sh exec "$bed" "$bench_exe" "$@" |
     while IFS= read -r line; do
       line=${line%$'\r'}
       case "$line" in
       "phase "*" start")
-        trainer=$(bed_pid "$trainer_pattern")
+        trainer=
+        case "$line" in
+        "phase game alone"*) ;;
+        *) trainer=$(bed_pid "$trainer_pattern") ;;
+        esac
         server=$(bed_pid 'wineserver')
         game=$(bed_pid 'standin\.exe')
-        t0=$(cpu_ticks "$trainer")
-        s0=$(cpu_ticks "$server")
-        g0=$(cpu_ticks "$game")
+        t0=0 u0=0
+        [ -z "$trainer" ] || t0=$(cpu_ns "$trainer") u0=$(thread_ns "$trainer")
+        s0=$(cpu_ns "$server")
+        g0=$(cpu_ns "$game")
         w0=$(now_ns)
         ;;
       "phase "*" end")
         wall=$(($(now_ns) - w0))
         name=${line#phase }
         name=${name% end}
-        echo "result ${name// /_} $(percent $(($(cpu_ticks "$trainer") - t0)) "$wall")" \
-          "$(percent $(($(cpu_ticks "$server") - s0)) "$wall")" \
-          "$(percent $(($(cpu_ticks "$game") - g0)) "$wall")" \
-          "$(awk -v n="$wall" 'BEGIN { printf "%.1f", n / 1e9 }')"
+        t1=0 u1=0
+        [ -z "$trainer" ] || t1=$(cpu_ns "$trainer") u1=$(thread_ns "$trainer")
+        echo "result ${name// /_} $(percent $((t1 - t0)) "$wall")" \
+          "$(percent $(($(cpu_ns "$server") - s0)) "$wall")" \
+          "$(percent $(($(cpu_ns "$game") - g0)) "$wall")" \
+          "$(awk -v n="$wall" 'BEGIN { printf "%.1f", n / 1e9 }')" \
+          "$(percent $((u1 - u0)) "$wall")"
         ;;
       "trainer threads "*) ;;
       *) echo "$line" ;;
@@ -235,9 +259,9 @@ if [ -z "$against" ]; then
   run_phases all "$seconds" "$trials" "$this_exe" | while IFS= read -r line; do
     case "$line" in
     "result "*)
-      read -r _ name trainer server game wall <<<"$line"
-      printf '%-16s trainer %5s %%, wineserver %5s %%, game %5s %% of one core over %s s\n' \
-        "${name//_/ }:" "$trainer" "$server" "$game" "$wall"
+      read -r _ name trainer server game wall window <<<"$line"
+      printf '%-19s trainer %6s %% (window %6s %%), wineserver %6s %%, game %6s %% of one core over %s s\n' \
+        "${name//_/ }:" "$trainer" "$window" "$server" "$game" "$wall"
       ;;
     *) echo "$line" ;;
     esac
@@ -269,10 +293,10 @@ for build_name in $(for _ in $(seq "$rounds"); do echo A B B A A B; done); do
   run_phases cases "$seconds" "$exe" | while IFS= read -r line; do
     case "$line" in
     "result "*)
-      read -r _ name trainer server game wall <<<"$line"
-      echo "$build_name $name $trainer $server $game" >>"$results"
-      printf 'run %s, %-15s trainer %5s %%, wineserver %5s %%, game %5s %% of one core over %s s\n' \
-        "$build_name" "${name//_/ }:" "$trainer" "$server" "$game" "$wall"
+      read -r _ name trainer server game wall window <<<"$line"
+      echo "$build_name $name $trainer $server $game $window" >>"$results"
+      printf 'run %s, %-19s trainer %6s %% (window %6s %%), wineserver %6s %%, game %6s %% of one core over %s s\n' \
+        "$build_name" "${name//_/ }:" "$trainer" "$window" "$server" "$game" "$wall"
       ;;
     *) echo "$line" ;;
     esac
@@ -293,27 +317,53 @@ print_requests "A $short" "$counts/A" "B this tree" "$counts/B"
 
 echo
 echo "side by side, A $short and B $here ($rounds round(s) of A B B A A B, $seconds s a case):"
-printf '%-30s%12s%12s%8s%12s%12s%8s%10s%10s\n' "" "trainer A" "trainer B" "B/A" \
-  "server A" "server B" "B/A" "req. A" "req. B"
+# "less the game alone": the wineserver's CPU less its mean over the phases
+# of the game alone (running, or paused for the paused case) of every run,
+# A's and B's alike: what the trainer costs the server.
+printf '%-30s%10s%10s%7s%10s%10s%7s%10s%10s%7s%8s%8s\n' "" "trainer A" "trainer B" "B/A" \
+  "server A" "server B" "B/A" "less game" "alone" "B/A" "req. A" "req. B"
 for c in monitor_alone game_paused both_guards_on; do
-  key=$c
+  base=game_alone
   case $c in
   monitor_alone) key=alone label="game running, monitor alone" ;;
-  game_paused) key=paused label="game paused, monitor alone" ;;
+  game_paused) key=paused label="game paused, monitor alone" base=game_alone_paused ;;
   both_guards_on) key=guards label="game running, both guards on" ;;
   esac
   reqa=$(awk -v c="$key" '$1 == "req" && $2 == c { s += $5 } END { printf "%.1f", s }' "$counts/A")
   reqb=$(awk -v c="$key" '$1 == "req" && $2 == c { s += $5 } END { printf "%.1f", s }' "$counts/B")
-  awk -v c="$c" -v label="$label" -v ra="$reqa" -v rb="$reqb" '
-    $2 == c { n[$1]++; t[$1] += $3; s[$1] += $4 }
+  awk -v c="$c" -v base="$base" -v label="$label" -v ra="$reqa" -v rb="$reqb" '
+    $2 == c { n[$1]++; t[$1] += $3; s[$1] += $4; w[$1] += $6 }
+    $2 == base { nb++; b += $4 }
     END {
       ta = n["A"] ? t["A"] / n["A"] : 0; tb = n["B"] ? t["B"] / n["B"] : 0
       sa = n["A"] ? s["A"] / n["A"] : 0; sb = n["B"] ? s["B"] / n["B"] : 0
+      g = nb ? b / nb : 0
       rt = ta > 0 ? tb / ta : 0
       rs = sa > 0 ? sb / sa : 0
-      printf "%-30s%11.2f%%%11.2f%%%8.2f%11.2f%%%11.2f%%%8.2f%10s%10s\n", label, ta, tb, rt, sa, sb,
-        rs, ra, rb
+      rg = sa - g > 0 ? (sb - g) / (sa - g) : 0
+      printf "%-30s%9.3f%%%9.3f%%%7.2f%9.3f%%%9.3f%%%7.2f%9.3f%%%9.3f%%%7.2f%8s%8s\n", label, ta, tb,
+        rt, sa, sb, rs, sa - g, sb - g, rg, ra, rb
     }' "$results"
 done
+printf '%-30s%10s%10s%7s%10s%10s%7s\n' "the trainer by thread" "window A" "window B" "B/A" \
+  "others A" "others B" "B/A"
+for c in monitor_alone game_paused both_guards_on; do
+  case $c in
+  monitor_alone) label="game running, monitor alone" ;;
+  game_paused) label="game paused, monitor alone" ;;
+  both_guards_on) label="game running, both guards on" ;;
+  esac
+  awk -v c="$c" -v label="$label" '
+    $2 == c { n[$1]++; t[$1] += $3; w[$1] += $6 }
+    END {
+      wa = n["A"] ? w["A"] / n["A"] : 0; wb = n["B"] ? w["B"] / n["B"] : 0
+      oa = n["A"] ? t["A"] / n["A"] - wa : 0; ob = n["B"] ? t["B"] / n["B"] - wb : 0
+      printf "%-30s%9.3f%%%9.3f%%%7.2f%9.3f%%%9.3f%%%7.2f\n", label, wa, wb, wa > 0 ? wb / wa : 0,
+        oa, ob, oa > 0 ? ob / oa : 0
+    }' "$results"
+done
+awk '$2 == "game_alone" || $2 == "game_alone_paused" { n[$2]++; s[$2] += $4 }
+  END { printf "wineserver with the game alone: running %.3f %%, paused %.3f %% (%d runs)\n",
+    s["game_alone"] / n["game_alone"], s["game_alone_paused"] / n["game_alone_paused"], n["game_alone"] }' "$results"
 cat "$clone/react"
 echo "load average $(load) at the end"

@@ -5,7 +5,7 @@
 // carries no threads library with imports Ravelin never calls, such as
 // SetThreadContext, which antivirus heuristics read as code injection.
 // That C++ library's steady_clock is the wall clock (it has no monotonic
-// one), so the Windows build's SteadyClock is the system's tick counter.
+// one), so the Windows build's SteadyClock is the performance counter.
 #pragma once
 
 #include <chrono>
@@ -27,15 +27,24 @@ namespace ravelin {
 
 #ifdef _WIN32
 
-// Monotonic, in milliseconds: a change of the system time never moves it.
+// Monotonic, in microseconds: a change of the system time never moves it.
+// Not the tick count: Wine moves that only when the wineserver wakes, and
+// Windows in steps of about 16 ms, so a timed wait that ends on time could
+// still find its deadline ahead and wait again, several times a cycle.
 struct SteadyClock {
-  using duration = std::chrono::milliseconds;
+  using duration = std::chrono::microseconds;
   using rep = duration::rep;
   using period = duration::period;
   using time_point = std::chrono::time_point<SteadyClock>;
   static constexpr bool is_steady = true;
   static time_point now() noexcept {
-    return time_point(duration(static_cast<rep>(GetTickCount64())));
+    LARGE_INTEGER count{}, frequency{};
+    QueryPerformanceCounter(&count);
+    QueryPerformanceFrequency(&frequency);
+    // Whole seconds and the rest apart, so the product never overflows.
+    const rep seconds = count.QuadPart / frequency.QuadPart;
+    const rep rest = count.QuadPart % frequency.QuadPart;
+    return time_point(duration(seconds * 1'000'000 + rest * 1'000'000 / frequency.QuadPart));
   }
 };
 

@@ -1,7 +1,8 @@
 // Marks the windows in which scripts/bench_monitor.sh measures what the
 // trainer costs beside the stand-in game, in three cases: the monitor alone
 // with the game's clock running (the live labels change), the monitor alone
-// with the game paused, and both guards on with the clock running. It also
+// with the game paused, and both guards on with the clock running; before
+// them, the game alone, running and paused, with no trainer. It also
 // prints the HP guard's reaction time (HP set to a threshold below the
 // maximum -> HP back at the maximum) and the time a toggle of a box takes.
 // A measurement, not a test: it prints figures and never fails on them.
@@ -155,8 +156,22 @@ int wmain(int argc, wchar_t** argv) {
   Trainer trainer;
   // The game's clock runs, as in play: HP, MP, experience and the position
   // change every second, so labels are rewritten as they are for a player.
-  if (!game.Start(L"", folder) || !trainer.Start(folder, exe)) {
-    std::fprintf(stderr, "could not start the stand-in and the trainer\n");
+  if (!game.Start(L"", folder)) {
+    std::fprintf(stderr, "could not start the stand-in\n");
+    return 1;
+  }
+  if (!react) {
+    // The game alone, running and paused: what the wineserver spends with
+    // no trainer, for the script to take off its figures.
+    Sleep(2000);
+    Phase("game alone", window);
+    game.SetPaused(true);
+    Sleep(1000);
+    Phase("game alone paused", window);
+    game.SetPaused(false);
+  }
+  if (!trainer.Start(folder, exe)) {
+    std::fprintf(stderr, "could not start the trainer\n");
     return 1;
   }
   if (!WaitUntil([&] { return trainer.Text(L"标签8") == L"游戏已载入，可以使用修改器"; })) {
