@@ -28,9 +28,10 @@ namespace ravelin {
 #ifdef _WIN32
 
 // Monotonic, in microseconds: a change of the system time never moves it.
-// Not the tick count: Wine moves that only when the wineserver wakes, and
-// Windows in steps of about 16 ms, so a timed wait that ends on time could
-// still find its deadline ahead and wait again, several times a cycle.
+// Not the tick count: it moves in steps (about 16 ms on Windows; under Wine
+// when the wineserver updates it, up to 8 ms behind), so a timed wait that
+// ends on time could find its deadline still ahead and wait again: four or
+// five waits a monitor cycle under Wine, where one does.
 struct SteadyClock {
   using duration = std::chrono::microseconds;
   using rep = duration::rep;
