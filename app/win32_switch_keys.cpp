@@ -21,7 +21,7 @@ Win32SwitchKeys::Win32SwitchKeys(Win32FormView& view, KeyDispatcher& dispatcher)
       window_(view.Window()),
       dispatcher_(dispatcher),
       registered_(SwitchKeys().size(), false),
-      held_(SwitchKeys().size(), false) {
+      held_(SwitchKeys().size()) {
   if (!window_) return;
   // The form's own window procedure hands over the keys' messages: a
   // comctl32 subclass would cost every message to the window a property
@@ -93,22 +93,24 @@ bool Win32SwitchKeys::OnMessage(UINT message, WPARAM wParam) {
 
 void Win32SwitchKeys::OnHotKey(WPARAM id) {
   const size_t key = static_cast<size_t>(id) - kFirstHotKeyId;
-  if (key >= held_.size() || !registered_[key]) return;
-  // A held key repeats; it acts once until it is let go.
-  if (held_[key]) return;
-  held_[key] = true;
+  if (key >= registered_.size() || !registered_[key]) return;
+  // A held key repeats under Wine; it acts once until it is let go. The
+  // message's time is when the key went down, however late it was read.
+  if (!held_.Press(key, static_cast<DWORD>(GetMessageTime()))) return;
   SetTimer(window_, kReleaseTimer, kReleaseCheckMs, nullptr);
   dispatcher_.Press(SwitchKeys()[key]);
 }
 
 void Win32SwitchKeys::OnReleaseCheck() {
-  bool anyHeld = false;
+  bool watched = false;
   const auto keys = SwitchKeys();
-  for (size_t i = 0; i < held_.size(); ++i) {
-    if (held_[i] && !(GetAsyncKeyState(keys[i].digit) & 0x8000)) held_[i] = false;
-    anyHeld = anyHeld || held_[i];
+  const DWORD now = GetTickCount();
+  for (size_t i = 0; i < keys.size(); ++i) {
+    if (!held_.Held(i)) continue;
+    const bool down = GetAsyncKeyState(keys[i].digit) & 0x8000;
+    watched = held_.Watch(i, down, now) || watched;
   }
-  if (!anyHeld) KillTimer(window_, kReleaseTimer);
+  if (!watched) KillTimer(window_, kReleaseTimer);
 }
 
 Win32FeedbackSounds::Win32FeedbackSounds() {

@@ -36,7 +36,7 @@ class Win32SwitchKeys {
   KeyDispatcher& dispatcher_;
   HWND tooltip_ = nullptr;
   std::vector<bool> registered_;
-  std::vector<bool> held_;  // pressed and not yet released
+  HeldKeys held_;
 };
 
 // Short system sounds, played without waiting: device connect for on,
