@@ -35,11 +35,10 @@ std::wstring KeyTooltip(const SwitchKey& key, bool registered);
 // Tells the presses of the switch keys that act from the repeats of a held
 // key. Windows sends a key's hotkey message once per press (MOD_NOREPEAT);
 // Wine ignores that flag and sends one with every keyboard repeat too, so a
-// key acts once and counts as held until its digit shows up. Wine can also
-// show a digit down long after it was let go (a keymap read late, see the
-// design notes, keys under Wine), so a held key whose messages stop for
-// longer than any keyboard waits before it repeats counts as let go as well.
-// Times are the system's millisecond tick, which wraps.
+// key acts once and counts as held until it is let go: its key-up seen, or
+// its digit showing up. Should both be missed, a held key whose messages
+// stop for longer than any keyboard waits before it repeats counts as let
+// go as well. Times are the system's millisecond tick, which wraps.
 class HeldKeys {
  public:
   // Longer than the longest wait before a held key repeats (Windows allows
@@ -54,6 +53,8 @@ class HeldKeys {
   // A hotkey message of the key, stamped with the time its key went down:
   // true when it is a press that acts, false when it repeats a held key.
   bool Press(size_t key, uint32_t time);
+  // The key's digit was let go (a key-up seen in order with the messages).
+  void LetGo(size_t key) { keys_.at(key).held = false; }
   // The key's digit as the system shows it now. False when the key needs no
   // more watching: not held, let go, or silent past kRepeatSilenceMs (its
   // next message is then judged by its own stamp).

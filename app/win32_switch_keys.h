@@ -26,8 +26,9 @@ class Win32SwitchKeys {
   HWND Tooltip() const { return tooltip_; }
 
  private:
-  bool OnMessage(UINT message, WPARAM wParam);
+  bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
   void OnHotKey(WPARAM id);
+  void OnRawInput(HRAWINPUT input);
   void OnReleaseCheck();
   void Release();
 

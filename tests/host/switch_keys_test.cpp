@@ -297,8 +297,9 @@ TEST(SwitchKeysTest, WhileABoxIsOpenEveryKeyOnlyGetsTheRefusalSound) {
 }
 
 // Which hotkey messages act, as a script per case: a message stamped at a
-// time ('p'), or the timer's look at the digit ('u' up, 'd' down) now; each
-// step with what it gives (a press that acts; whether the key stays watched).
+// time ('p'), a key-up seen in order with the messages ('k'), or the timer's
+// look at the digit ('u' up, 'd' down) now; each step with what it gives (a
+// press that acts; the key no longer held; whether the key stays watched).
 TEST(SwitchKeysTest, APressActsOnceAndAHeldKeyIsLetGoByItsDigitOrBySilence) {
   constexpr uint32_t kSilence = HeldKeys::kRepeatSilenceMs;
   struct Step {
@@ -314,6 +315,8 @@ TEST(SwitchKeysTest, APressActsOnceAndAHeldKeyIsLetGoByItsDigitOrBySilence) {
   const Case cases[] = {
       {"a press acts; the repeats of the held key (X: 660 ms, then every 40 ms) do not",
        {{'p', 0, 1000, true}, {'p', 0, 1660, false}, {'p', 0, 1700, false}, {'d', 0, 1730, true}}},
+      {"a key-up seen before the digit was looked at (a busy window thread): the next press acts",
+       {{'p', 0, 1000, true}, {'k', 0, 1010, true}, {'p', 0, 1209, true}, {'p', 0, 1870, false}}},
       {"the digit shows up: let go, the next press acts",
        {{'p', 0, 1000, true}, {'d', 0, 1030, true}, {'u', 0, 1060, false}, {'p', 0, 1100, true}}},
       {"the digit shows down after it was let go: once silent, the key is let go",
@@ -348,8 +351,15 @@ TEST(SwitchKeysTest, APressActsOnceAndAHeldKeyIsLetGoByItsDigitOrBySilence) {
     HeldKeys held(SwitchKeys().size());
     for (size_t i = 0; i < c.steps.size(); ++i) {
       const Step& step = c.steps[i];
-      const bool gives = step.what == 'p' ? held.Press(step.key, step.time)
-                                          : held.Watch(step.key, step.what == 'd', step.time);
+      bool gives = false;
+      if (step.what == 'p') {
+        gives = held.Press(step.key, step.time);
+      } else if (step.what == 'k') {
+        held.LetGo(step.key);
+        gives = !held.Held(step.key);
+      } else {
+        gives = held.Watch(step.key, step.what == 'd', step.time);
+      }
       EXPECT_EQ(gives, step.gives) << "step " << i;
     }
   }
