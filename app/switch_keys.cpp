@@ -33,6 +33,26 @@ std::wstring KeyTooltip(const SwitchKey& key, bool registered) {
   return L"快捷键 " + KeyName(key) + L" 已被其他程序占用";
 }
 
+bool HeldKeys::Silent(const Key& key, uint32_t time) {
+  // Signed: a stamp a little before the latest (another process's clock
+  // for the keyboard) is a repeat, not a press 49 days on.
+  return static_cast<int32_t>(time - key.last) > static_cast<int32_t>(kRepeatSilenceMs);
+}
+
+bool HeldKeys::Press(size_t key, uint32_t time) {
+  Key& k = keys_.at(key);
+  const bool acts = !k.held || Silent(k, time);
+  if (acts || static_cast<int32_t>(time - k.last) > 0) k.last = time;
+  k.held = true;
+  return acts;
+}
+
+bool HeldKeys::Watch(size_t key, bool digitDown, uint32_t now) {
+  Key& k = keys_.at(key);
+  if (k.held && !digitDown) k.held = false;
+  return k.held && !Silent(k, now);
+}
+
 SwitchOutcome KeyDispatcher::Press(const SwitchKey& key) {
   // The box's handler is waiting on the player: a key that acted now would
   // change the game behind a question (an edition question answered No

@@ -4,9 +4,11 @@
 // the page. The game takes F1-F12 alone and Ctrl or Alt with letters.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cheats/code_patches.h"
 #include "cheats/code_writer_port.h"
@@ -29,6 +31,44 @@ std::span<const SwitchKey> SwitchKeys();
 std::wstring KeyName(const SwitchKey& key);
 // The tooltip of the key's boxes: the key, or that another program holds it.
 std::wstring KeyTooltip(const SwitchKey& key, bool registered);
+
+// Tells the presses of the switch keys that act from the repeats of a held
+// key. Windows sends a key's hotkey message once per press (MOD_NOREPEAT);
+// Wine ignores that flag and sends one with every keyboard repeat too, so a
+// key acts once and counts as held until it is let go: its key-up seen, or
+// its digit showing up. Should both be missed, a held key whose messages
+// stop for longer than any keyboard waits before it repeats counts as let
+// go as well. Times are the system's millisecond tick, which wraps.
+class HeldKeys {
+ public:
+  // Longer than the longest wait before a held key repeats (Windows allows
+  // 250 ms to 1 s, X starts at 660 ms), with half a second more for an X
+  // server that a busy machine lets repeat late. A shorter one would let a
+  // key held that long act twice.
+  static constexpr uint32_t kRepeatSilenceMs = 1500;
+
+  explicit HeldKeys(size_t count) : keys_(count) {}
+
+  bool Held(size_t key) const { return keys_.at(key).held; }
+  // A hotkey message of the key, stamped with the time its key went down:
+  // true when it is a press that acts, false when it repeats a held key.
+  bool Press(size_t key, uint32_t time);
+  // The key's digit was let go (a key-up seen in order with the messages).
+  void LetGo(size_t key) { keys_.at(key).held = false; }
+  // The key's digit as the system shows it now. False when the key needs no
+  // more watching: not held, let go, or silent past kRepeatSilenceMs (its
+  // next message is then judged by its own stamp).
+  bool Watch(size_t key, bool digitDown, uint32_t now);
+
+ private:
+  struct Key {
+    bool held = false;
+    uint32_t last = 0;  // stamp of its latest message
+  };
+  static bool Silent(const Key& key, uint32_t time);
+
+  std::vector<Key> keys_;
+};
 
 // Feedback that takes no focus: a short system sound for on, off and refused.
 class FeedbackSounds {

@@ -13,6 +13,8 @@ namespace {
 constexpr UINT_PTR kReleaseTimer = 0x4B59;
 constexpr UINT kReleaseCheckMs = 30;
 constexpr int kFirstHotKeyId = 1;
+constexpr USHORT kGenericDesktopPage = 0x01;
+constexpr USHORT kKeyboardUsage = 0x06;
 
 }  // namespace
 
@@ -21,13 +23,14 @@ Win32SwitchKeys::Win32SwitchKeys(Win32FormView& view, KeyDispatcher& dispatcher)
       window_(view.Window()),
       dispatcher_(dispatcher),
       registered_(SwitchKeys().size(), false),
-      held_(SwitchKeys().size(), false) {
+      held_(SwitchKeys().size()) {
   if (!window_) return;
   // The form's own window procedure hands over the keys' messages: a
   // comctl32 subclass would cost every message to the window a property
   // look-up under Wine, which is a request to the server.
-  view.SetMessageHandler(
-      [this](UINT message, WPARAM wParam) { return OnMessage(message, wParam); });
+  view.SetMessageHandler([this](UINT message, WPARAM wParam, LPARAM lParam) {
+    return OnMessage(message, wParam, lParam);
+  });
   const auto keys = SwitchKeys();
   for (size_t i = 0; i < keys.size(); ++i) {
     // MOD_NOREPEAT is honoured by Windows but not by Wine; OnHotKey also
@@ -35,6 +38,12 @@ Win32SwitchKeys::Win32SwitchKeys(Win32FormView& view, KeyDispatcher& dispatcher)
     registered_[i] = RegisterHotKey(window_, kFirstHotKeyId + static_cast<int>(i),
                                     MOD_CONTROL | MOD_ALT | MOD_NOREPEAT, keys[i].digit);
   }
+  // The keyboard's key-ups, in the background too, so that a key let go
+  // counts as let go before its next press is judged: the release check
+  // below can look too late (a window thread kept busy lets its timer wait)
+  // and see a second press as a repeat.
+  RAWINPUTDEVICE keyboard{kGenericDesktopPage, kKeyboardUsage, RIDEV_INPUTSINK, window_};
+  RegisterRawInputDevices(&keyboard, 1, sizeof keyboard);
 
   // The tooltip is a popup of its own: the window's controls stay as they are.
   tooltip_ = CreateWindowExW(
@@ -70,14 +79,20 @@ void Win32SwitchKeys::Release() {
     if (registered_[i]) UnregisterHotKey(window_, kFirstHotKeyId + static_cast<int>(i));
     registered_[i] = false;
   }
-  if (IsWindow(window_)) KillTimer(window_, kReleaseTimer);
+  if (!IsWindow(window_)) return;
+  KillTimer(window_, kReleaseTimer);
+  RAWINPUTDEVICE keyboard{kGenericDesktopPage, kKeyboardUsage, RIDEV_REMOVE, nullptr};
+  RegisterRawInputDevices(&keyboard, 1, sizeof keyboard);
 }
 
-bool Win32SwitchKeys::OnMessage(UINT message, WPARAM wParam) {
+bool Win32SwitchKeys::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_HOTKEY:
       OnHotKey(wParam);
       return true;
+    case WM_INPUT:
+      OnRawInput(reinterpret_cast<HRAWINPUT>(lParam));
+      return false;  // the default handling frees it
     case WM_TIMER:
       if (wParam != kReleaseTimer) return false;
       OnReleaseCheck();
@@ -93,22 +108,41 @@ bool Win32SwitchKeys::OnMessage(UINT message, WPARAM wParam) {
 
 void Win32SwitchKeys::OnHotKey(WPARAM id) {
   const size_t key = static_cast<size_t>(id) - kFirstHotKeyId;
-  if (key >= held_.size() || !registered_[key]) return;
-  // A held key repeats; it acts once until it is let go.
-  if (held_[key]) return;
-  held_[key] = true;
+  if (key >= registered_.size() || !registered_[key]) return;
+  // Input comes after posted messages: a key-up still queued behind this
+  // message happened before it.
+  MSG input;
+  while (PeekMessageW(&input, window_, WM_INPUT, WM_INPUT, PM_REMOVE)) DispatchMessageW(&input);
+  // A held key repeats under Wine; it acts once until it is let go. The
+  // message's time is when the key went down, however late it was read.
+  if (!held_.Press(key, static_cast<DWORD>(GetMessageTime()))) return;
   SetTimer(window_, kReleaseTimer, kReleaseCheckMs, nullptr);
   dispatcher_.Press(SwitchKeys()[key]);
 }
 
-void Win32SwitchKeys::OnReleaseCheck() {
-  bool anyHeld = false;
+void Win32SwitchKeys::OnRawInput(HRAWINPUT input) {
+  RAWINPUT raw{};
+  UINT size = sizeof raw;
+  if (GetRawInputData(input, RID_INPUT, &raw, &size, sizeof(RAWINPUTHEADER)) ==
+      static_cast<UINT>(-1))
+    return;
+  if (raw.header.dwType != RIM_TYPEKEYBOARD || !(raw.data.keyboard.Flags & RI_KEY_BREAK)) return;
   const auto keys = SwitchKeys();
-  for (size_t i = 0; i < held_.size(); ++i) {
-    if (held_[i] && !(GetAsyncKeyState(keys[i].digit) & 0x8000)) held_[i] = false;
-    anyHeld = anyHeld || held_[i];
+  for (size_t i = 0; i < keys.size(); ++i) {
+    if (raw.data.keyboard.VKey == keys[i].digit) held_.LetGo(i);
   }
-  if (!anyHeld) KillTimer(window_, kReleaseTimer);
+}
+
+void Win32SwitchKeys::OnReleaseCheck() {
+  bool watched = false;
+  const auto keys = SwitchKeys();
+  const auto now = static_cast<uint32_t>(GetTickCount64());
+  for (size_t i = 0; i < keys.size(); ++i) {
+    if (!held_.Held(i)) continue;
+    const bool down = GetAsyncKeyState(keys[i].digit) & 0x8000;
+    watched = held_.Watch(i, down, now) || watched;
+  }
+  if (!watched) KillTimer(window_, kReleaseTimer);
 }
 
 Win32FeedbackSounds::Win32FeedbackSounds() {

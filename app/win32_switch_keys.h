@@ -26,8 +26,9 @@ class Win32SwitchKeys {
   HWND Tooltip() const { return tooltip_; }
 
  private:
-  bool OnMessage(UINT message, WPARAM wParam);
+  bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
   void OnHotKey(WPARAM id);
+  void OnRawInput(HRAWINPUT input);
   void OnReleaseCheck();
   void Release();
 
@@ -36,7 +37,7 @@ class Win32SwitchKeys {
   KeyDispatcher& dispatcher_;
   HWND tooltip_ = nullptr;
   std::vector<bool> registered_;
-  std::vector<bool> held_;  // pressed and not yet released
+  HeldKeys held_;
 };
 
 // Short system sounds, played without waiting: device connect for on,

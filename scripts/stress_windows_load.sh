@@ -14,6 +14,7 @@ regex=${2:-}
 known=(
   skin_engine_test # lost its click on the minimise button (eeaf3bf)
   monitor_e2e_test # took the first game's stale label for the second game's
+  switch_keys_e2e_test # took a second press for a repeat: the release check had not run (6408a1d)
 )
 if [ "$regex" = known ]; then
   regex=$(IFS='|' && echo "^(${known[*]})\$")

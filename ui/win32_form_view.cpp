@@ -547,8 +547,10 @@ LRESULT CALLBACK Win32FormView::WindowProc(HWND hwnd, UINT message, WPARAM wPara
 }
 
 LRESULT Win32FormView::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (messageHandler_ && (message == WM_HOTKEY || message == WM_TIMER || message == WM_DESTROY) &&
-      messageHandler_(message, wParam) && message != WM_DESTROY) {
+  if (messageHandler_ &&
+      (message == WM_HOTKEY || message == WM_TIMER || message == WM_INPUT ||
+       message == WM_DESTROY) &&
+      messageHandler_(message, wParam, lParam) && message != WM_DESTROY) {
     return 0;
   }
   switch (message) {

@@ -57,10 +57,11 @@ class Win32FormView final : public Form {
   void SetTitle(std::wstring_view title) override;
   void Post(std::function<void()> task) override;
 
-  // Takes the main window's WM_HOTKEY and WM_TIMER first (both posted, so
-  // no subclass is needed for them) and sees its WM_DESTROY; returns whether
-  // it handled the message. Window's thread; nullptr removes it.
-  using MessageHandler = std::function<bool(UINT message, WPARAM wParam)>;
+  // Takes the main window's WM_HOTKEY, WM_TIMER and WM_INPUT first (all
+  // queued, so no subclass is needed for them) and sees its WM_DESTROY;
+  // returns whether it handled the message. Window's thread; nullptr
+  // removes it.
+  using MessageHandler = std::function<bool(UINT message, WPARAM wParam, LPARAM lParam)>;
   void SetMessageHandler(MessageHandler handler) { messageHandler_ = std::move(handler); }
 
  private:

@@ -296,5 +296,74 @@ TEST(SwitchKeysTest, WhileABoxIsOpenEveryKeyOnlyGetsTheRefusalSound) {
   }
 }
 
+// Which hotkey messages act, as a script per case: a message stamped at a
+// time ('p'), a key-up seen in order with the messages ('k'), or the timer's
+// look at the digit ('u' up, 'd' down) now; each step with what it gives (a
+// press that acts; the key no longer held; whether the key stays watched).
+TEST(SwitchKeysTest, APressActsOnceAndAHeldKeyIsLetGoByItsDigitOrBySilence) {
+  constexpr uint32_t kSilence = HeldKeys::kRepeatSilenceMs;
+  struct Step {
+    char what;
+    size_t key;
+    uint32_t time;
+    bool gives;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+  };
+  const Case cases[] = {
+      {"a press acts; the repeats of the held key (X: 660 ms, then every 40 ms) do not",
+       {{'p', 0, 1000, true}, {'p', 0, 1660, false}, {'p', 0, 1700, false}, {'d', 0, 1730, true}}},
+      {"a key-up seen before the digit was looked at (a busy window thread): the next press acts",
+       {{'p', 0, 1000, true}, {'k', 0, 1010, true}, {'p', 0, 1209, true}, {'p', 0, 1870, false}}},
+      {"the digit shows up: let go, the next press acts",
+       {{'p', 0, 1000, true}, {'d', 0, 1030, true}, {'u', 0, 1060, false}, {'p', 0, 1100, true}}},
+      {"the digit shows down after it was let go: once silent, the key is let go",
+       {{'p', 0, 1000, true},
+        {'d', 0, 1000 + kSilence, true},
+        {'d', 0, 1001 + kSilence, false},
+        {'p', 0, 1200 + kSilence, true}}},
+      {"a held key's first repeat after Windows' longest delay, half a second late",
+       {{'p', 0, 1000, true}, {'p', 0, 2500, false}, {'d', 0, 2500 + kSilence, true}}},
+      {"a press within the silence is taken for a repeat, and starts it again",
+       {{'p', 0, 1000, true}, {'p', 0, 1900, false}, {'p', 0, 1901 + kSilence, true}}},
+      {"a repeat stamped before the watch stopped but read after is still a repeat",
+       {{'p', 0, 1000, true}, {'d', 0, 2600, false}, {'p', 0, 2400, false}}},
+      {"a stamp before the latest is a repeat",
+       {{'p', 0, 5000, true}, {'p', 0, 4990, false}, {'p', 0, 5001 + kSilence, true}}},
+      {"the tick wraps",
+       {{'p', 0, 0xFFFFFF00, true},
+        {'p', 0, 0x100, false},
+        {'d', 0, 0x100 + kSilence, true},
+        {'p', 0, 0x101 + kSilence, true}}},
+      {"each key is held on its own",
+       {{'p', 0, 1000, true},
+        {'p', 1, 1010, true},
+        {'u', 0, 1040, false},
+        {'d', 1, 1040, true},
+        {'p', 0, 1100, true},
+        {'p', 1, 1100, false}}},
+      {"a key never pressed needs no watching", {{'d', 2, 1000, false}, {'p', 2, 1000, true}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HeldKeys held(SwitchKeys().size());
+    for (size_t i = 0; i < c.steps.size(); ++i) {
+      const Step& step = c.steps[i];
+      bool gives = false;
+      if (step.what == 'p') {
+        gives = held.Press(step.key, step.time);
+      } else if (step.what == 'k') {
+        held.LetGo(step.key);
+        gives = !held.Held(step.key);
+      } else {
+        gives = held.Watch(step.key, step.what == 'd', step.time);
+      }
+      EXPECT_EQ(gives, step.gives) << "step " << i;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace ravelin
