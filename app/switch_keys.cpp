@@ -47,6 +47,25 @@ bool HeldKeys::Press(size_t key, uint32_t time) {
   return acts;
 }
 
+void HeldKeys::LetGo(size_t key, uint32_t time) {
+  Key& k = keys_.at(key);
+  if (static_cast<int32_t>(time - k.last) >= 0) k.held = false;
+}
+
+void HeldKeys::Settle(size_t key, bool digitDown, uint32_t now) {
+  Key& k = keys_.at(key);
+  if (k.held && !digitDown &&
+      static_cast<int32_t>(now - k.last) < static_cast<int32_t>(kNoRepeatYetMs))
+    k.held = false;
+}
+
+bool HeldKeys::AnyHeld() const {
+  for (const Key& k : keys_) {
+    if (k.held) return true;
+  }
+  return false;
+}
+
 bool HeldKeys::Watch(size_t key, bool digitDown, uint32_t now) {
   Key& k = keys_.at(key);
   if (k.held && !digitDown) k.held = false;

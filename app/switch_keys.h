@@ -46,6 +46,10 @@ class HeldKeys {
   // server that a busy machine lets repeat late. A shorter one would let a
   // key held that long act twice.
   static constexpr uint32_t kRepeatSilenceMs = 1500;
+  // Shorter than the shortest wait before a held key repeats (250 ms on
+  // Windows, 660 ms by default under X): a press younger than this has no
+  // repeat behind it yet, so a digit already up lets it go at once.
+  static constexpr uint32_t kNoRepeatYetMs = 200;
 
   explicit HeldKeys(size_t count) : keys_(count) {}
 
@@ -53,8 +57,14 @@ class HeldKeys {
   // A hotkey message of the key, stamped with the time its key went down:
   // true when it is a press that acts, false when it repeats a held key.
   bool Press(size_t key, uint32_t time);
-  // The key's digit was let go (a key-up seen in order with the messages).
-  void LetGo(size_t key) { keys_.at(key).held = false; }
+  // The key's digit went up at `time` (a key-up seen in order with the
+  // messages); one from before the key's latest press is not its release.
+  void LetGo(size_t key, uint32_t time);
+  // Right after a press that acted: the digit as the system shows it now.
+  // A young press whose digit is already up was let go (a quick tap seen
+  // late); an older one may have repeats queued behind it, which would act.
+  void Settle(size_t key, bool digitDown, uint32_t now);
+  bool AnyHeld() const;
   // The key's digit as the system shows it now. False when the key needs no
   // more watching: not held, let go, or silent past kRepeatSilenceMs (its
   // next message is then judged by its own stamp).

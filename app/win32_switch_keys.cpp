@@ -38,12 +38,6 @@ Win32SwitchKeys::Win32SwitchKeys(Win32FormView& view, KeyDispatcher& dispatcher)
     registered_[i] = RegisterHotKey(window_, kFirstHotKeyId + static_cast<int>(i),
                                     MOD_CONTROL | MOD_ALT | MOD_NOREPEAT, keys[i].digit);
   }
-  // The keyboard's key-ups, in the background too, so that a key let go
-  // counts as let go before its next press is judged: the release check
-  // below can look too late (a window thread kept busy lets its timer wait)
-  // and see a second press as a repeat.
-  RAWINPUTDEVICE keyboard{kGenericDesktopPage, kKeyboardUsage, RIDEV_INPUTSINK, window_};
-  RegisterRawInputDevices(&keyboard, 1, sizeof keyboard);
 
   // The tooltip is a popup of its own: the window's controls stay as they are.
   tooltip_ = CreateWindowExW(
@@ -79,10 +73,27 @@ void Win32SwitchKeys::Release() {
     if (registered_[i]) UnregisterHotKey(window_, kFirstHotKeyId + static_cast<int>(i));
     registered_[i] = false;
   }
-  if (!IsWindow(window_)) return;
+  if (IsWindow(window_)) StopWatching();
+}
+
+void Win32SwitchKeys::StartWatching() {
+  SetTimer(window_, kReleaseTimer, kReleaseCheckMs, nullptr);
+  if (keyUps_) return;
+  // The keyboard's key-ups, in the background too, while a switch key is
+  // held and only then (the player's other typing never wakes Ravelin): a
+  // key let go then counts as let go before its next press is judged, where
+  // the timer's check can come too late (a busy window thread lets its
+  // timer wait) and take a second press for a repeat.
+  RAWINPUTDEVICE keyboard{kGenericDesktopPage, kKeyboardUsage, RIDEV_INPUTSINK, window_};
+  keyUps_ = RegisterRawInputDevices(&keyboard, 1, sizeof keyboard);
+}
+
+void Win32SwitchKeys::StopWatching() {
   KillTimer(window_, kReleaseTimer);
+  if (!keyUps_) return;
   RAWINPUTDEVICE keyboard{kGenericDesktopPage, kKeyboardUsage, RIDEV_REMOVE, nullptr};
   RegisterRawInputDevices(&keyboard, 1, sizeof keyboard);
+  keyUps_ = false;
 }
 
 bool Win32SwitchKeys::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -109,15 +120,24 @@ bool Win32SwitchKeys::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 void Win32SwitchKeys::OnHotKey(WPARAM id) {
   const size_t key = static_cast<size_t>(id) - kFirstHotKeyId;
   if (key >= registered_.size() || !registered_[key]) return;
-  // Input comes after posted messages: a key-up still queued behind this
-  // message happened before it.
+  // The message's time is when the key went down, however late it is read.
+  const auto stamp = static_cast<uint32_t>(GetMessageTime());
+  // Input comes after posted messages: the key-ups still queued from before
+  // this press count first; later ones wait their turn.
   MSG input;
-  while (PeekMessageW(&input, window_, WM_INPUT, WM_INPUT, PM_REMOVE)) DispatchMessageW(&input);
-  // A held key repeats under Wine; it acts once until it is let go. The
-  // message's time is when the key went down, however late it was read.
-  if (!held_.Press(key, static_cast<DWORD>(GetMessageTime()))) return;
-  SetTimer(window_, kReleaseTimer, kReleaseCheckMs, nullptr);
-  dispatcher_.Press(SwitchKeys()[key]);
+  while (PeekMessageW(&input, window_, WM_INPUT, WM_INPUT, PM_NOREMOVE) &&
+         static_cast<int32_t>(input.time - stamp) <= 0 &&
+         PeekMessageW(&input, window_, WM_INPUT, WM_INPUT, PM_REMOVE)) {
+    DispatchMessageW(&input);
+  }
+  // A held key repeats under Wine; it acts once until it is let go.
+  if (!held_.Press(key, stamp)) return;
+  StartWatching();
+  const SwitchKey& pressed = SwitchKeys()[key];
+  held_.Settle(key, GetAsyncKeyState(pressed.digit) & 0x8000,
+               static_cast<uint32_t>(GetTickCount64()));
+  if (!held_.AnyHeld()) StopWatching();
+  dispatcher_.Press(pressed);
 }
 
 void Win32SwitchKeys::OnRawInput(HRAWINPUT input) {
@@ -129,8 +149,10 @@ void Win32SwitchKeys::OnRawInput(HRAWINPUT input) {
   if (raw.header.dwType != RIM_TYPEKEYBOARD || !(raw.data.keyboard.Flags & RI_KEY_BREAK)) return;
   const auto keys = SwitchKeys();
   for (size_t i = 0; i < keys.size(); ++i) {
-    if (raw.data.keyboard.VKey == keys[i].digit) held_.LetGo(i);
+    if (raw.data.keyboard.VKey == keys[i].digit)
+      held_.LetGo(i, static_cast<uint32_t>(GetMessageTime()));
   }
+  if (!held_.AnyHeld()) StopWatching();
 }
 
 void Win32SwitchKeys::OnReleaseCheck() {
@@ -142,7 +164,7 @@ void Win32SwitchKeys::OnReleaseCheck() {
     const bool down = GetAsyncKeyState(keys[i].digit) & 0x8000;
     watched = held_.Watch(i, down, now) || watched;
   }
-  if (!watched) KillTimer(window_, kReleaseTimer);
+  if (!watched) StopWatching();
 }
 
 Win32FeedbackSounds::Win32FeedbackSounds() {

@@ -30,6 +30,8 @@ class Win32SwitchKeys {
   void OnHotKey(WPARAM id);
   void OnRawInput(HRAWINPUT input);
   void OnReleaseCheck();
+  void StartWatching();
+  void StopWatching();
   void Release();
 
   Win32FormView& view_;
@@ -38,6 +40,7 @@ class Win32SwitchKeys {
   HWND tooltip_ = nullptr;
   std::vector<bool> registered_;
   HeldKeys held_;
+  bool keyUps_ = false;  // the keyboard's raw input registered
 };
 
 // Short system sounds, played without waiting: device connect for on,

@@ -297,8 +297,9 @@ TEST(SwitchKeysTest, WhileABoxIsOpenEveryKeyOnlyGetsTheRefusalSound) {
 }
 
 // Which hotkey messages act, as a script per case: a message stamped at a
-// time ('p'), a key-up seen in order with the messages ('k'), or the timer's
-// look at the digit ('u' up, 'd' down) now; each step with what it gives (a
+// time ('p'), a key-up seen in order with the messages ('k'), the look at
+// the digit right after a press that acted ('s' up, 'S' down), or the
+// timer's look at it ('u' up, 'd' down) now; each step with what it gives (a
 // press that acts; the key no longer held; whether the key stays watched).
 TEST(SwitchKeysTest, APressActsOnceAndAHeldKeyIsLetGoByItsDigitOrBySilence) {
   constexpr uint32_t kSilence = HeldKeys::kRepeatSilenceMs;
@@ -345,6 +346,16 @@ TEST(SwitchKeysTest, APressActsOnceAndAHeldKeyIsLetGoByItsDigitOrBySilence) {
         {'p', 0, 1100, true},
         {'p', 1, 1100, false}}},
       {"a key never pressed needs no watching", {{'d', 2, 1000, false}, {'p', 2, 1000, true}}},
+      {"a key-up from before the latest press is not its release",
+       {{'p', 0, 1000, true}, {'k', 0, 990, false}, {'p', 0, 1100, false}, {'k', 0, 1100, true}}},
+      {"a quick tap seen late: its digit already up, the next press acts",
+       {{'p', 0, 1000, true}, {'s', 0, 1009, true}, {'p', 0, 1209, true}}},
+      {"a press read after its repeats could begin keeps them from acting",
+       {{'p', 0, 1000, true},
+        {'s', 0, 1000 + HeldKeys::kNoRepeatYetMs, false},
+        {'p', 0, 1660, false}}},
+      {"a young press whose digit is down stays held",
+       {{'p', 0, 1000, true}, {'S', 0, 1005, false}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -354,9 +365,14 @@ TEST(SwitchKeysTest, APressActsOnceAndAHeldKeyIsLetGoByItsDigitOrBySilence) {
       bool gives = false;
       if (step.what == 'p') {
         gives = held.Press(step.key, step.time);
-      } else if (step.what == 'k') {
-        held.LetGo(step.key);
+      } else if (step.what == 'k' || step.what == 's' || step.what == 'S') {
+        if (step.what == 'k') {
+          held.LetGo(step.key, step.time);
+        } else {
+          held.Settle(step.key, step.what == 'S', step.time);
+        }
         gives = !held.Held(step.key);
+        EXPECT_EQ(held.AnyHeld(), !gives) << "step " << i;
       } else {
         gives = held.Watch(step.key, step.what == 'd', step.time);
       }
