@@ -345,6 +345,27 @@ for c in monitor_alone game_paused both_guards_on; do
         rt, sa, sb, rs, sa - g, sb - g, rg, ra, rb
     }' "$results"
 done
+# The same by medians: a burst of the server's other work (the desktop's,
+# the game's) falls in one window, and a median of several keeps it out.
+median() { # the values of column $3 where the build is $1 and the case $2
+  awk -v b="$1" -v c="$2" -v k="$3" '($1 == b || b == "") && $2 == c { print $k }' "$results" |
+    sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) print 0; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+printf '%-30s%10s%10s%7s%10s%10s%7s%10s%10s%7s\n' "medians" "trainer A" "trainer B" "B/A" \
+  "server A" "server B" "B/A" "less game" "alone" "B/A"
+for c in monitor_alone game_paused both_guards_on; do
+  base=game_alone
+  case $c in
+  monitor_alone) label="game running, monitor alone" ;;
+  game_paused) label="game paused, monitor alone" base=game_alone_paused ;;
+  both_guards_on) label="game running, both guards on" ;;
+  esac
+  awk -v label="$label" -v ta="$(median A $c 3)" -v tb="$(median B $c 3)" -v sa="$(median A $c 4)" \
+    -v sb="$(median B $c 4)" -v g="$(median "" $base 4)" 'BEGIN {
+      printf "%-30s%9.3f%%%9.3f%%%7.2f%9.3f%%%9.3f%%%7.2f%9.3f%%%9.3f%%%7.2f\n", label, ta, tb,
+        ta > 0 ? tb / ta : 0, sa, sb, sa > 0 ? sb / sa : 0, sa - g, sb - g, sa - g > 0 ? (sb - g) / (sa - g) : 0
+    }'
+done
 printf '%-30s%10s%10s%7s%10s%10s%7s\n' "the trainer by thread" "window A" "window B" "B/A" \
   "others A" "others B" "B/A"
 for c in monitor_alone game_paused both_guards_on; do
