@@ -362,8 +362,11 @@ for c in monitor_alone game_paused both_guards_on; do
   esac
   awk -v label="$label" -v ta="$(median A $c 3)" -v tb="$(median B $c 3)" -v sa="$(median A $c 4)" \
     -v sb="$(median B $c 4)" -v g="$(median "" $base 4)" 'BEGIN {
+      rt = ta > 0 ? tb / ta : 0
+      rs = sa > 0 ? sb / sa : 0
+      rg = sa - g > 0 ? (sb - g) / (sa - g) : 0
       printf "%-30s%9.3f%%%9.3f%%%7.2f%9.3f%%%9.3f%%%7.2f%9.3f%%%9.3f%%%7.2f\n", label, ta, tb,
-        ta > 0 ? tb / ta : 0, sa, sb, sa > 0 ? sb / sa : 0, sa - g, sb - g, sa - g > 0 ? (sb - g) / (sa - g) : 0
+        rt, sa, sb, rs, sa - g, sb - g, rg
     }'
 done
 printf '%-30s%10s%10s%7s%10s%10s%7s\n' "the trainer by thread" "window A" "window B" "B/A" \
@@ -379,8 +382,9 @@ for c in monitor_alone game_paused both_guards_on; do
     END {
       wa = n["A"] ? w["A"] / n["A"] : 0; wb = n["B"] ? w["B"] / n["B"] : 0
       oa = n["A"] ? t["A"] / n["A"] - wa : 0; ob = n["B"] ? t["B"] / n["B"] - wb : 0
-      printf "%-30s%9.3f%%%9.3f%%%7.2f%9.3f%%%9.3f%%%7.2f\n", label, wa, wb, wa > 0 ? wb / wa : 0,
-        oa, ob, oa > 0 ? ob / oa : 0
+      rw = wa > 0 ? wb / wa : 0
+      ro = oa > 0 ? ob / oa : 0
+      printf "%-30s%9.3f%%%9.3f%%%7.2f%9.3f%%%9.3f%%%7.2f\n", label, wa, wb, rw, oa, ob, ro
     }' "$results"
 done
 awk '$2 == "game_alone" || $2 == "game_alone_paused" { n[$2]++; s[$2] += $4 }
