@@ -315,6 +315,17 @@ trace_run "$against_exe" A >"$counts/A"
 trace_run "$this_exe" B >"$counts/B"
 print_requests "A $short" "$counts/A" "B this tree" "$counts/B"
 
+# A case of the results file: its key in the traced counts, its label, and
+# the phase of the game alone that its wineserver figure is taken less.
+case_of() {
+  base=game_alone
+  case $1 in
+  monitor_alone) key=alone label="game running, monitor alone" ;;
+  game_paused) key=paused label="game paused, monitor alone" base=game_alone_paused ;;
+  both_guards_on) key=guards label="game running, both guards on" ;;
+  esac
+}
+
 echo
 echo "side by side, A $short and B $here ($rounds round(s) of A B B A A B, $seconds s a case):"
 # "less the game alone": the wineserver's CPU less its mean over the phases
@@ -323,12 +334,7 @@ echo "side by side, A $short and B $here ($rounds round(s) of A B B A A B, $seco
 printf '%-30s%10s%10s%7s%10s%10s%7s%10s%10s%7s%8s%8s\n' "" "trainer A" "trainer B" "B/A" \
   "server A" "server B" "B/A" "less game" "alone" "B/A" "req. A" "req. B"
 for c in monitor_alone game_paused both_guards_on; do
-  base=game_alone
-  case $c in
-  monitor_alone) key=alone label="game running, monitor alone" ;;
-  game_paused) key=paused label="game paused, monitor alone" base=game_alone_paused ;;
-  both_guards_on) key=guards label="game running, both guards on" ;;
-  esac
+  case_of "$c"
   reqa=$(awk -v c="$key" '$1 == "req" && $2 == c { s += $5 } END { printf "%.1f", s }' "$counts/A")
   reqb=$(awk -v c="$key" '$1 == "req" && $2 == c { s += $5 } END { printf "%.1f", s }' "$counts/B")
   awk -v c="$c" -v base="$base" -v label="$label" -v ra="$reqa" -v rb="$reqb" '
@@ -354,12 +360,7 @@ median() { # the values of column $3 where the build is $1 and the case $2
 printf '%-30s%10s%10s%7s%10s%10s%7s%10s%10s%7s\n' "medians" "trainer A" "trainer B" "B/A" \
   "server A" "server B" "B/A" "less game" "alone" "B/A"
 for c in monitor_alone game_paused both_guards_on; do
-  base=game_alone
-  case $c in
-  monitor_alone) label="game running, monitor alone" ;;
-  game_paused) label="game paused, monitor alone" base=game_alone_paused ;;
-  both_guards_on) label="game running, both guards on" ;;
-  esac
+  case_of "$c"
   awk -v label="$label" -v ta="$(median A $c 3)" -v tb="$(median B $c 3)" -v sa="$(median A $c 4)" \
     -v sb="$(median B $c 4)" -v g="$(median "" $base 4)" 'BEGIN {
       rt = ta > 0 ? tb / ta : 0
@@ -372,11 +373,7 @@ done
 printf '%-30s%10s%10s%7s%10s%10s%7s\n' "the trainer by thread" "window A" "window B" "B/A" \
   "others A" "others B" "B/A"
 for c in monitor_alone game_paused both_guards_on; do
-  case $c in
-  monitor_alone) label="game running, monitor alone" ;;
-  game_paused) label="game paused, monitor alone" ;;
-  both_guards_on) label="game running, both guards on" ;;
-  esac
+  case_of "$c"
   awk -v c="$c" -v label="$label" '
     $2 == c { n[$1]++; t[$1] += $3; w[$1] += $6 }
     END {
