@@ -18,6 +18,13 @@ constexpr SwitchKey kKeys[] = {
     {L'9', L"选择框_金钱倍数1", L"选择框_金钱倍数2"},
 };
 
+// Milliseconds from `from` to `to` on the wrapping tick. Signed: a stamp a
+// little before the latest (another process's clock for the keyboard) is
+// earlier, not 49 days on.
+int32_t Since(uint32_t from, uint32_t to) {
+  return static_cast<int32_t>(to - from);
+}
+
 }  // namespace
 
 std::span<const SwitchKey> SwitchKeys() {
@@ -34,28 +41,25 @@ std::wstring KeyTooltip(const SwitchKey& key, bool registered) {
 }
 
 bool HeldKeys::Silent(const Key& key, uint32_t time) {
-  // Signed: a stamp a little before the latest (another process's clock
-  // for the keyboard) is a repeat, not a press 49 days on.
-  return static_cast<int32_t>(time - key.last) > static_cast<int32_t>(kRepeatSilenceMs);
+  return Since(key.last, time) > static_cast<int32_t>(kRepeatSilenceMs);
 }
 
 bool HeldKeys::Press(size_t key, uint32_t time) {
   Key& k = keys_.at(key);
   const bool acts = !k.held || Silent(k, time);
-  if (acts || static_cast<int32_t>(time - k.last) > 0) k.last = time;
+  if (acts || Since(k.last, time) > 0) k.last = time;
   k.held = true;
   return acts;
 }
 
 void HeldKeys::LetGo(size_t key, uint32_t time) {
   Key& k = keys_.at(key);
-  if (static_cast<int32_t>(time - k.last) >= 0) k.held = false;
+  if (Since(k.last, time) >= 0) k.held = false;
 }
 
 void HeldKeys::Settle(size_t key, bool digitDown, uint32_t now) {
   Key& k = keys_.at(key);
-  if (k.held && !digitDown &&
-      static_cast<int32_t>(now - k.last) < static_cast<int32_t>(kNoRepeatYetMs))
+  if (k.held && !digitDown && Since(k.last, now) < static_cast<int32_t>(kNoRepeatYetMs))
     k.held = false;
 }
 
