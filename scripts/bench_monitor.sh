@@ -16,25 +16,38 @@
 # CPU can also be shown less what the game alone costs it.
 # --rounds N repeats the pattern N times, for steadier means on a busy
 # machine.
-# Usage: scripts/bench_monitor.sh [--against COMMIT [--rounds N]] [SECONDS] [TRIALS]
-#   SECONDS per measured window (30), TRIALS of the guard's reaction (60)
-# (20 toggles follow the reaction).
+# --paired measures the monitor alone only (the game running, then paused),
+# each run in PAIRS pairs of windows of SECONDS: the trainer at work, then
+# its process stopped. What the server spends beside the trainer (the game,
+# the desktop) drifts and bursts from one window to the next by more than
+# the trainer costs it; taken less the window right after, pair by pair,
+# the trainer's share is steady enough to compare builds by.
+# Usage: scripts/bench_monitor.sh [--against COMMIT [--rounds N] [--paired]]
+#                                 [SECONDS] [TRIALS|PAIRS]
+#   SECONDS per measured window (30; 10 paired), TRIALS of the guard's
+#   reaction (60; 20 toggles follow it), PAIRS of windows a case (8).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-usage='usage: bench_monitor.sh [--against COMMIT [--rounds N]] [SECONDS] [TRIALS]'
+usage='usage: bench_monitor.sh [--against COMMIT [--rounds N] [--paired]] [SECONDS] [TRIALS|PAIRS]'
 against=
 rounds=1
-if [ "${1:-}" = --against ]; then
-  against=$(git rev-parse --verify "${2:?$usage}^{commit}")
-  shift 2
-  if [ "${1:-}" = --rounds ]; then
-    rounds=${2:?$usage}
-    shift 2
-  fi
+paired=
+while [ $# -gt 0 ]; do
+  case $1 in
+  --against) against=$(git rev-parse --verify "${2:?$usage}^{commit}") && shift 2 ;;
+  --rounds) rounds=${2:?$usage} && shift 2 ;;
+  --paired) paired=1 && shift ;;
+  --*) echo "$usage" >&2 && exit 2 ;;
+  *) break ;;
+  esac
+done
+if [ -z "$against" ] && { [ -n "$paired" ] || [ "$rounds" != 1 ]; }; then
+  echo "$usage (--rounds and --paired need --against)" >&2
+  exit 2
 fi
-seconds=${1:-30}
-trials=${2:-60}
+seconds=${1:-$([ -n "$paired" ] && echo 10 || echo 30)}
+trials=${2:-$([ -n "$paired" ] && echo 8 || echo 60)}
 trace_seconds=10 # 50 cycles; the trace grows by about 1 MB a second
 
 # The build the Windows tier runs under Wine, and a bed of its own.
@@ -112,6 +125,11 @@ run_phases() {
         esac
         server=$(bed_pid 'wineserver')
         game=$(bed_pid 'standin\.exe')
+        # The paired windows' baseline: the trainer's process held still
+        # (SIGSTOP; nothing of it runs, nothing of it is asked of the server).
+        case "$line" in
+        "phase trainer stopped"*) kill -STOP "$trainer" ;;
+        esac
         t0=0 u0=0
         [ -z "$trainer" ] || t0=$(cpu_ns "$trainer") u0=$(thread_ns "$trainer")
         s0=$(cpu_ns "$server")
@@ -129,6 +147,9 @@ run_phases() {
           "$(percent $(($(cpu_ns "$game") - g0)) "$wall")" \
           "$(awk -v n="$wall" 'BEGIN { printf "%.1f", n / 1e9 }')" \
           "$(percent $((u1 - u0)) "$wall")"
+        case "$line" in
+        "phase trainer stopped"*) kill -CONT "$trainer" ;;
+        esac
         ;;
       "trainer threads "*) ;;
       *) echo "$line" ;;
@@ -284,6 +305,70 @@ against_exe=$(windows_path "$clone/build/app/ravelin.exe")
 short=$(git rev-parse --short "$against")
 here="this tree ($(git rev-parse --short HEAD)$(git diff --quiet HEAD -- . && echo ")" || echo " + changes)")"
 echo "A: $short; B: $here; the three cases, $seconds s each a run"
+
+if [ -n "$paired" ]; then
+  results=$clone/paired
+  for build_name in $(for _ in $(seq "$rounds"); do echo A B B A A B; done); do
+    exe=$this_exe
+    [ "$build_name" = A ] && exe=$against_exe
+    run_phases paired "$seconds" "$trials" "$exe" | while IFS= read -r line; do
+      case "$line" in
+      "result "*)
+        read -r _ name trainer server _ wall window <<<"$line"
+        echo "$build_name $name $trainer $server $window" >>"$results"
+        printf 'run %s, %-24s trainer %6s %% (window %6s %%), wineserver %6s %% over %s s\n' \
+          "$build_name" "${name//_/ }:" "$trainer" "$window" "$server" "$wall"
+        ;;
+      *) echo "$line" ;;
+      esac
+    done
+  done
+  echo
+  echo "paired windows, A $short and B $here ($rounds round(s) of A B B A A B, $trials pairs" \
+    "of $seconds s a case and run); medians over the pairs, means in brackets:"
+  # Each window of the trainer at work is paired with the stopped window
+  # that follows it; the server's share is the difference of the two.
+  awk '
+    function median(list, n,   v, i, j, x) {
+      n = split(list, v, " ")
+      for (i = 2; i <= n; ++i) { x = v[i]; for (j = i - 1; j >= 1 && v[j] > x; --j) v[j + 1] = v[j]; v[j + 1] = x }
+      return n == 0 ? 0 : n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
+    }
+    function mean(list,   v, i, n, s) {
+      n = split(list, v, " ")
+      for (i = 1; i <= n; ++i) s += v[i]
+      return n ? s / n : 0
+    }
+    function cell(b, c, k,   m) { m = median(list[b, c, k]); return sprintf("%7.3f%% (%.3f)", m, mean(list[b, c, k])) }
+    function ratio(c, k,   a) { a = median(list["A", c, k]); return a > 0 ? median(list["B", c, k]) / a : 0 }
+    {
+      state = $2
+      sub(/^trainer_(on|stopped)_/, "", state)
+      if ($2 ~ /^trainer_on_/) { on[$1] = $0; next }
+      if ($2 !~ /^trainer_stopped_/ || on[$1] == "") next
+      split(on[$1], o, " ")
+      on[$1] = ""
+      list[$1, state, "trainer"] = list[$1, state, "trainer"] " " o[3]
+      list[$1, state, "window"] = list[$1, state, "window"] " " o[5]
+      list[$1, state, "share"] = list[$1, state, "share"] " " (o[4] - $4)
+      list[$1, state, "beside"] = list[$1, state, "beside"] " " $4
+      ++pairs[$1, state]
+    }
+    END {
+      split("running|paused", c, "|")
+      split("game running, monitor alone|game paused, monitor alone", label, "|")
+      split("trainer|window|share|beside", k, "|")
+      split("the trainer|its window'"'"'s thread|the server'"'"'s share|the server beside", name, "|")
+      for (i = 1; i <= 2; ++i) {
+        printf "%s (%d pairs A, %d B):\n", label[i], pairs["A", c[i]], pairs["B", c[i]]
+        for (j = 1; j <= 4; ++j)
+          printf "  %-22s A %-20s B %-20s B/A %.2f\n", name[j], cell("A", c[i], k[j]),
+            cell("B", c[i], k[j]), ratio(c[i], k[j])
+      }
+    }' "$results"
+  echo "load average $(load) at the end"
+  exit 0
+fi
 
 # CPU: the three cases per run, runs alternating A B B A A B.
 results=$clone/results

@@ -10,6 +10,11 @@
 //                                                  reaction and the toggles
 //   monitor_bench.exe cases SECONDS [TRAINER]       the three cases only
 //   monitor_bench.exe react TRIALS [TRAINER]        the reaction and toggles only
+//   monitor_bench.exe paired SECONDS PAIRS [TRAINER]
+//       the monitor alone, the game running then paused, in PAIRS pairs of
+//       windows: the trainer at work, then the trainer stopped (the script
+//       stops its process for that window), so the wineserver's figure can
+//       be taken less what it spends beside, window by window
 // TRAINER is the ravelin.exe to run (this build's by default), so the script
 // can put an earlier build beside this one.
 #include <windows.h>
@@ -140,15 +145,18 @@ int wmain(int argc, wchar_t** argv) {
   const std::wstring mode = argc > 1 ? argv[1] : L"";
   const bool all = mode == L"all";
   const bool react = mode == L"react";
-  if (!all && !react && mode != L"cases") {
+  const bool paired = mode == L"paired";
+  if (!all && !react && !paired && mode != L"cases") {
     std::fprintf(stderr,
                  "usage: monitor_bench all SECONDS TRIALS [TRAINER] | cases SECONDS [TRAINER] | "
-                 "react TRIALS [TRAINER]\n");
+                 "react TRIALS [TRAINER] | paired SECONDS PAIRS [TRAINER]\n");
     return 2;
   }
   const auto window = std::chrono::seconds(!react && argc > 2 ? _wtoi(argv[2]) : 30);
-  const int trials = all && argc > 3 ? _wtoi(argv[3]) : react && argc > 2 ? _wtoi(argv[2]) : 60;
-  const int exeArgument = all ? 4 : 3;
+  const int trials = (all || paired) && argc > 3 ? _wtoi(argv[3])
+                     : react && argc > 2         ? _wtoi(argv[2])
+                                                 : 60;
+  const int exeArgument = all || paired ? 4 : 3;
   const std::wstring exe = argc > exeArgument ? argv[exeArgument] : TrainerPath();
 
   ScratchFolder folder;
@@ -160,7 +168,7 @@ int wmain(int argc, wchar_t** argv) {
     std::fprintf(stderr, "could not start the stand-in\n");
     return 1;
   }
-  if (!react) {
+  if (!react && !paired) {
     // The game alone, running and paused: what the wineserver spends with
     // no trainer, for the script to take off its figures.
     Sleep(2000);
@@ -182,6 +190,21 @@ int wmain(int argc, wchar_t** argv) {
   // player's evening costs.
   Sleep(2000);
   PrintThreads(trainer);
+  if (paired) {
+    const int pairs = trials;
+    for (const char* state : {"running", "paused"}) {
+      game.SetPaused(std::string(state) == "paused");
+      Sleep(1000);
+      for (int i = 0; i < pairs; ++i) {
+        Phase(std::string("trainer on ") + state, window);
+        Phase(std::string("trainer stopped ") + state, window);
+        // Let go again, the trainer catches up on the cycle it missed; the
+        // next window starts with its beat back.
+        Sleep(1000);
+      }
+    }
+    return 0;
+  }
   if (!react) {
     Phase("monitor alone", window);
     // Paused: no value changes, as while the player reads a menu.
