@@ -304,7 +304,11 @@ cmake --build "$clone/build" -j 2 --target ravelin >/dev/null
 against_exe=$(windows_path "$clone/build/app/ravelin.exe")
 short=$(git rev-parse --short "$against")
 here="this tree ($(git rev-parse --short HEAD)$(git diff --quiet HEAD -- . && echo ")" || echo " + changes)")"
-echo "A: $short; B: $here; the three cases, $seconds s each a run"
+if [ -n "$paired" ]; then
+  echo "A: $short; B: $here; $trials pairs of $seconds s a case and run"
+else
+  echo "A: $short; B: $here; the three cases, $seconds s each a run"
+fi
 
 if [ -n "$paired" ]; then
   results=$clone/paired
