@@ -304,93 +304,83 @@ cmake --build "$clone/build" -j 2 --target ravelin >/dev/null
 against_exe=$(windows_path "$clone/build/app/ravelin.exe")
 short=$(git rev-parse --short "$against")
 here="this tree ($(git rev-parse --short HEAD)$(git diff --quiet HEAD -- . && echo ")" || echo " + changes)")"
-if [ -n "$paired" ]; then
-  echo "A: $short; B: $here; $trials pairs of $seconds s a case and run"
-else
-  echo "A: $short; B: $here; the three cases, $seconds s each a run"
-fi
+# The values of column $4 in file $1 where the build is $2 (any build when
+# empty) and the case $3: their median, and their mean.
+median() {
+  awk -v b="$2" -v c="$3" -v k="$4" '($1 == b || b == "") && $2 == c { print $k }' "$1" |
+    sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) print 0; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+mean() {
+  awk -v b="$2" -v c="$3" -v k="$4" '($1 == b || b == "") && $2 == c { s += $k; n++ } END { print n ? s / n : 0 }' "$1"
+}
 
-if [ -n "$paired" ]; then
-  results=$clone/paired
+# Runs the driver (its mode and arguments, the trainer added last) for each
+# build, alternating A B B A A B $rounds times; appends a line
+# "BUILD CASE TRAINER% SERVER% GAME% WINDOW%" per phase to $results.
+results=$clone/results
+alternate_runs() {
+  local build_name exe line name trainer server game wall window
   for build_name in $(for _ in $(seq "$rounds"); do echo A B B A A B; done); do
     exe=$this_exe
     [ "$build_name" = A ] && exe=$against_exe
-    run_phases paired "$seconds" "$trials" "$exe" | while IFS= read -r line; do
+    run_phases "$@" "$exe" | while IFS= read -r line; do
       case "$line" in
       "result "*)
-        read -r _ name trainer server _ wall window <<<"$line"
-        echo "$build_name $name $trainer $server $window" >>"$results"
-        printf 'run %s, %-24s trainer %6s %% (window %6s %%), wineserver %6s %% over %s s\n' \
-          "$build_name" "${name//_/ }:" "$trainer" "$window" "$server" "$wall"
+        read -r _ name trainer server game wall window <<<"$line"
+        echo "$build_name $name $trainer $server $game $window" >>"$results"
+        printf 'run %s, %-24s trainer %6s %% (window %6s %%), wineserver %6s %%, game %6s %% of one core over %s s\n' \
+          "$build_name" "${name//_/ }:" "$trainer" "$window" "$server" "$game" "$wall"
         ;;
       *) echo "$line" ;;
       esac
     done
   done
+}
+
+if [ -n "$paired" ]; then
+  echo "A: $short; B: $here; $trials pairs of $seconds s a case and run"
+  alternate_runs paired "$seconds" "$trials"
+  # Each window of the trainer at work is paired with the stopped window
+  # that follows it; the server's share is the difference of the two.
+  # Lines "BUILD STATE TRAINER% WINDOW% SHARE% BESIDE%".
+  pairs=$clone/pairs
+  awk '
+    $2 ~ /^trainer_on_/ { on[$1] = $0; next }
+    $2 ~ /^trainer_stopped_/ && on[$1] != "" {
+      split(on[$1], o, " ")
+      on[$1] = ""
+      state = $2
+      sub(/^trainer_stopped_/, "", state)
+      print $1, state, o[3], o[6], o[4] - $4, $4
+    }' "$results" >"$pairs"
   echo
   echo "paired windows, A $short and B $here ($rounds round(s) of A B B A A B, $trials pairs" \
     "of $seconds s a case and run); medians over the pairs, means in brackets:"
-  # Each window of the trainer at work is paired with the stopped window
-  # that follows it; the server's share is the difference of the two.
-  awk '
-    function median(list, n,   v, i, j, x) {
-      n = split(list, v, " ")
-      for (i = 2; i <= n; ++i) { x = v[i]; for (j = i - 1; j >= 1 && v[j] > x; --j) v[j + 1] = v[j]; v[j + 1] = x }
-      return n == 0 ? 0 : n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
-    }
-    function mean(list,   v, i, n, s) {
-      n = split(list, v, " ")
-      for (i = 1; i <= n; ++i) s += v[i]
-      return n ? s / n : 0
-    }
-    function cell(b, c, k,   m) { m = median(list[b, c, k]); return sprintf("%7.3f%% (%.3f)", m, mean(list[b, c, k])) }
-    function ratio(c, k,   a) { a = median(list["A", c, k]); return a > 0 ? median(list["B", c, k]) / a : 0 }
-    {
-      state = $2
-      sub(/^trainer_(on|stopped)_/, "", state)
-      if ($2 ~ /^trainer_on_/) { on[$1] = $0; next }
-      if ($2 !~ /^trainer_stopped_/ || on[$1] == "") next
-      split(on[$1], o, " ")
-      on[$1] = ""
-      list[$1, state, "trainer"] = list[$1, state, "trainer"] " " o[3]
-      list[$1, state, "window"] = list[$1, state, "window"] " " o[5]
-      list[$1, state, "share"] = list[$1, state, "share"] " " (o[4] - $4)
-      list[$1, state, "beside"] = list[$1, state, "beside"] " " $4
-      ++pairs[$1, state]
-    }
-    END {
-      split("running|paused", c, "|")
-      split("game running, monitor alone|game paused, monitor alone", label, "|")
-      split("trainer|window|share|beside", k, "|")
-      split("the trainer|its window'"'"'s thread|the server'"'"'s share|the server beside", name, "|")
-      for (i = 1; i <= 2; ++i) {
-        printf "%s (%d pairs A, %d B):\n", label[i], pairs["A", c[i]], pairs["B", c[i]]
-        for (j = 1; j <= 4; ++j)
-          printf "  %-22s A %-20s B %-20s B/A %.2f\n", name[j], cell("A", c[i], k[j]),
-            cell("B", c[i], k[j]), ratio(c[i], k[j])
-      }
-    }' "$results"
+  for state in running paused; do
+    echo "game $state, monitor alone ($(grep -c "^A $state " "$pairs") pairs A," \
+      "$(grep -c "^B $state " "$pairs") B):"
+    for column in 3 4 5 6; do
+      case $column in
+      3) name="the trainer" ;;
+      4) name="its window's thread" ;;
+      5) name="the server's share" ;;
+      6) name="the server beside" ;;
+      esac
+      awk -v name="$name" -v ma="$(median "$pairs" A $state $column)" \
+        -v mb="$(median "$pairs" B $state $column)" -v na="$(mean "$pairs" A $state $column)" \
+        -v nb="$(mean "$pairs" B $state $column)" 'BEGIN {
+          r = ma > 0 ? mb / ma : 0
+          printf "  %-22s A %7.3f%% (%.3f)     B %7.3f%% (%.3f)     B/A %.2f\n", name, ma, na, mb, nb, r
+        }'
+    done
+  done
   echo "load average $(load) at the end"
   exit 0
 fi
 
-# CPU: the three cases per run, runs alternating A B B A A B.
-results=$clone/results
-for build_name in $(for _ in $(seq "$rounds"); do echo A B B A A B; done); do
-  exe=$this_exe
-  [ "$build_name" = A ] && exe=$against_exe
-  run_phases cases "$seconds" "$exe" | while IFS= read -r line; do
-    case "$line" in
-    "result "*)
-      read -r _ name trainer server game wall window <<<"$line"
-      echo "$build_name $name $trainer $server $game $window" >>"$results"
-      printf 'run %s, %-19s trainer %6s %% (window %6s %%), wineserver %6s %%, game %6s %% of one core over %s s\n' \
-        "$build_name" "${name//_/ }:" "$trainer" "$window" "$server" "$game" "$wall"
-      ;;
-    *) echo "$line" ;;
-    esac
-  done
-done
+echo "A: $short; B: $here; the three cases, $seconds s each a run"
+# CPU: the three cases per run.
+alternate_runs cases "$seconds"
 
 # The guard's reaction and the toggle, A then B.
 for build_name in A B; do
@@ -442,16 +432,13 @@ for c in monitor_alone game_paused both_guards_on; do
 done
 # The same by medians: a burst of the server's other work (the desktop's,
 # the game's) falls in one window, and a median of several keeps it out.
-median() { # the values of column $3 where the build is $1 and the case $2
-  awk -v b="$1" -v c="$2" -v k="$3" '($1 == b || b == "") && $2 == c { print $k }' "$results" |
-    sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) print 0; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
-}
 printf '%-30s%10s%10s%7s%10s%10s%7s%10s%10s%7s\n' "medians" "trainer A" "trainer B" "B/A" \
   "server A" "server B" "B/A" "less game" "alone" "B/A"
 for c in monitor_alone game_paused both_guards_on; do
   case_of "$c"
-  awk -v label="$label" -v ta="$(median A $c 3)" -v tb="$(median B $c 3)" -v sa="$(median A $c 4)" \
-    -v sb="$(median B $c 4)" -v g="$(median "" $base 4)" 'BEGIN {
+  awk -v label="$label" -v ta="$(median "$results" A $c 3)" -v tb="$(median "$results" B $c 3)" \
+    -v sa="$(median "$results" A $c 4)" -v sb="$(median "$results" B $c 4)" \
+    -v g="$(median "$results" "" $base 4)" 'BEGIN {
       rt = ta > 0 ? tb / ta : 0
       rs = sa > 0 ? sb / sa : 0
       rg = sa - g > 0 ? (sb - g) / (sa - g) : 0
